@@ -1,0 +1,64 @@
+#include "platform/core/Handle.h"
+
+#include <cassert>
+
+namespace tether {
+namespace {
+struct Slot {
+    Referenceable* target = nullptr;
+    uint32_t generation = 1;
+    uint32_t nextFree = UINT32_MAX;
+};
+struct Table {
+    std::vector<Slot> slots;
+    uint32_t freeHead = UINT32_MAX;
+    size_t live = 0;
+};
+Table& TheTable() {
+    static Table t;
+    return t;
+}
+}  // namespace
+
+Referenceable::Referenceable() : handle_(HandleTable::Allocate(this)) {}
+Referenceable::~Referenceable() { HandleTable::Release(handle_); }
+
+Handle HandleTable::Allocate(Referenceable* target) {
+    Table& t = TheTable();
+    uint32_t index;
+    if (t.freeHead != UINT32_MAX) {
+        index = t.freeHead;
+        t.freeHead = t.slots[index].nextFree;
+    } else {
+        index = static_cast<uint32_t>(t.slots.size());
+        t.slots.push_back({});
+    }
+    Slot& s = t.slots[index];
+    s.target = target;
+    s.nextFree = UINT32_MAX;
+    ++t.live;
+    return {index, s.generation};
+}
+
+void HandleTable::Release(Handle h) {
+    Table& t = TheTable();
+    if (h.index >= t.slots.size()) return;
+    Slot& s = t.slots[h.index];
+    if (s.generation != h.generation) return;
+    s.target = nullptr;
+    if (++s.generation == 0) s.generation = 1;
+    s.nextFree = t.freeHead;
+    t.freeHead = h.index;
+    --t.live;
+}
+
+Referenceable* HandleTable::Resolve(Handle h) {
+    const Table& t = TheTable();
+    if (h.generation == 0 || h.index >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[h.index];
+    return s.generation == h.generation ? s.target : nullptr;
+}
+
+size_t HandleTable::LiveCount() { return TheTable().live; }
+
+}  // namespace tether
