@@ -1,0 +1,421 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+using namespace tether;
+
+namespace {
+
+std::vector<std::string>* gCalls = nullptr;
+
+void Record(const std::string& s) {
+    if (gCalls) gCalls->push_back(s);
+}
+
+// Records every call it gets as "<object>.<call>".
+class Probe : public Component {
+public:
+    static constexpr const char* kTypeName = "Probe";
+    static void Describe(FieldBuilder<Probe>& b) {
+        b.Field<&Probe::value>("value");
+        b.Field<&Probe::target>("target");
+        b.Field<&Probe::peer>("peer");
+    }
+    int value = 0;
+    Ref<GameObject> target;
+    Ref<Probe> peer;
+    std::function<void(Probe&)> onUpdate;
+    std::function<void(Probe&)> onStart;
+
+protected:
+    void OnCreated() override { Record(gameObject().name() + ".created"); }
+    void OnEnabled() override { Record(gameObject().name() + ".enabled"); }
+    void OnDisabled() override { Record(gameObject().name() + ".disabled"); }
+    void OnSceneStart() override {
+        Record(gameObject().name() + ".start");
+        if (onStart) onStart(*this);
+    }
+    void OnUpdate() override {
+        Record(gameObject().name() + ".update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void OnDestroyed() override { Record(gameObject().name() + ".destroyed"); }
+};
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { gCalls = &calls; }
+    void TearDown() override { gCalls = nullptr; }
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) world.Step(1.0 / 60.0);
+    }
+    std::vector<std::string> Take() {
+        std::vector<std::string> c;
+        c.swap(calls);
+        return c;
+    }
+    std::vector<std::string> calls;
+    World world;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(WorldTest, CallsFollowTheFrameOrder) {
+    GameObject* a = world.CreateObject("A");
+    a->AddComponent<Probe>();
+    EXPECT_EQ(Take(), (Calls{"A.created", "A.enabled"}));
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.start", "A.update"}));
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update"}));
+}
+
+TEST_F(WorldTest, ObjectCopiedDuringUpdateStartsBeforeItsFirstFrame) {
+    GameObject* tpl = world.CreateDetached("T");
+    tpl->AddComponent<Probe>();
+    EXPECT_TRUE(Take().empty()) << "a template gets no calls";
+    GameObject* a = world.CreateObject("A");
+    auto* p = a->AddComponent<Probe>();
+    bool spawned = false;
+    p->onUpdate = [&](Probe& self) {
+        if (!spawned) {
+            spawned = true;
+            self.world().Instantiate(*tpl);
+        }
+    };
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.created", "A.enabled", "A.start", "A.update", "T.created", "T.enabled"}));
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"T.start", "A.update", "T.update"}));
+}
+
+TEST_F(WorldTest, DestructionTakesEffectAtTheEndOfTheFrameChildrenFirst) {
+    GameObject* parent = world.CreateObject("P");
+    parent->AddComponent<Probe>();
+    GameObject* child = world.CreateObject("C", &parent->transform());
+    child->AddComponent<Probe>();
+    Frame();
+    Take();
+    Ref<GameObject> ref(parent);
+    Ref<Probe> childProbe(child->GetComponent<Probe>());
+    parent->GetComponent<Probe>()->onUpdate = [&](Probe& self) {
+        self.world().Destroy(&self.gameObject());
+        EXPECT_TRUE(ref) << "still there until the end of the frame";
+    };
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"P.update", "C.update", "C.disabled", "C.destroyed", "P.disabled", "P.destroyed"}));
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childProbe);
+    EXPECT_TRUE(childProbe.IsStale());
+    EXPECT_EQ(world.objectCount(), 0u);
+    Frame();
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(WorldTest, InactiveObjectsAreCreatedWhenFirstActivated) {
+    GameObject* a = world.CreateObject("A");
+    a->SetActive(false);
+    a->AddComponent<Probe>();
+    Frame(2);
+    EXPECT_TRUE(Take().empty());
+    a->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"A.created", "A.enabled"}));
+    a->SetActive(false);
+    a->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"A.disabled", "A.enabled"}));
+}
+
+TEST_F(WorldTest, SwitchedOffComponentGetsNoFrames) {
+    GameObject* a = world.CreateObject("A");
+    auto* p = a->AddComponent<Probe>();
+    Frame();
+    Take();
+    p->SetEnabled(false);
+    Frame(2);
+    EXPECT_EQ(Take(), (Calls{"A.disabled"}));
+    p->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.enabled", "A.update"}));
+}
+
+TEST_F(WorldTest, CopyRemapsInnerReferencesAndKeepsOuterOnes) {
+    GameObject* outside = world.CreateObject("Outside");
+    GameObject* tpl = world.CreateDetached("T");
+    GameObject* tchild = world.CreateObject("Child", &tpl->transform());
+    EXPECT_TRUE(tchild->isTemplate());
+    auto* rootProbe = tpl->AddComponent<Probe>();
+    auto* childProbe = tchild->AddComponent<Probe>();
+    rootProbe->value = 7;
+    rootProbe->target = tchild;
+    rootProbe->peer = childProbe;
+    childProbe->target = outside;
+    tchild->transform().SetLocalPosition({1, 2, 3});
+
+    GameObject* copy = world.Instantiate(*tpl);
+    auto* cp = copy->GetComponent<Probe>();
+    ASSERT_NE(cp, nullptr);
+    GameObject* copyChild = &copy->transform().GetChild(0)->gameObject();
+    EXPECT_EQ(cp->value, 7);
+    EXPECT_EQ(cp->target.Get(), copyChild);
+    EXPECT_EQ(cp->peer.Get(), copyChild->GetComponent<Probe>());
+    EXPECT_EQ(copyChild->GetComponent<Probe>()->target.Get(), outside);
+    EXPECT_EQ(copyChild->transform().localPosition(), Vec3(1, 2, 3));
+    EXPECT_FALSE(copy->isTemplate());
+    EXPECT_TRUE(tpl->isTemplate());
+    EXPECT_EQ(rootProbe->target.Get(), tchild) << "the template itself is untouched";
+}
+
+TEST_F(WorldTest, ParentingKeepsWorldPoseOrLocalPose) {
+    GameObject* p = world.CreateObject("P");
+    p->transform().SetPosition({10, 0, 0});
+    p->transform().SetRotation(EulerToQuat({0, 90, 0}));
+    p->transform().SetLocalScale({2, 2, 2});
+    GameObject* c = world.CreateObject("C");
+    c->transform().SetPosition({1, 2, 3});
+    c->transform().SetParent(&p->transform(), true);
+    const Vec3 wp = c->transform().position();
+    EXPECT_NEAR(wp.x, 1, 1e-4);
+    EXPECT_NEAR(wp.y, 2, 1e-4);
+    EXPECT_NEAR(wp.z, 3, 1e-4);
+    EXPECT_NEAR(c->transform().lossyScale().x, 1, 1e-5);
+    c->transform().SetParent(nullptr, true);
+    EXPECT_NEAR(c->transform().position().z, 3, 1e-4);
+    GameObject* d = world.CreateObject("D");
+    d->transform().SetLocalPosition({1, 0, 0});
+    d->transform().SetParent(&p->transform(), false);
+    EXPECT_EQ(d->transform().localPosition(), Vec3(1, 0, 0));
+    const Vec3 dw = d->transform().position();  // (10,0,0) + R_y(90) * (2,0,0) = (10,0,-2)
+    EXPECT_NEAR(dw.x, 10, 1e-4);
+    EXPECT_NEAR(dw.z, -2, 1e-4);
+    EXPECT_EQ(p->transform().childCount(), 1u);
+    // A cycle is refused.
+    p->transform().SetParent(&d->transform());
+    EXPECT_EQ(p->transform().parent(), nullptr);
+}
+
+TEST_F(WorldTest, QueriesSeeActiveObjectsInCreationOrder) {
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B");
+    GameObject* c = world.CreateObject("C", &b->transform());
+    for (GameObject* o : {a, b, c}) {
+        o->AddComponent<Probe>();
+        o->SetTag("Shape");
+    }
+    b->SetActive(false);
+    std::vector<Probe*> probes;
+    world.FindObjectsOfType(probes);
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(&probes[0]->gameObject(), a);
+    b->SetActive(true);
+    probes.clear();
+    world.FindObjectsOfType(probes);
+    ASSERT_EQ(probes.size(), 3u);
+    EXPECT_EQ(&probes[2]->gameObject(), c);
+    std::vector<GameObject*> tagged;
+    world.FindObjectsWithTag("Shape", tagged);
+    EXPECT_EQ(tagged, (std::vector<GameObject*>{a, b, c}));
+    c->SetActive(false);
+    std::vector<Probe*> below;
+    b->GetComponentsInChildren(below);
+    EXPECT_EQ(below.size(), 1u);
+    below.clear();
+    b->GetComponentsInChildren(below, true);
+    EXPECT_EQ(below.size(), 2u);
+}
+
+TEST_F(WorldTest, ScheduledCallsAllRunAndEndWithTheirComponent) {
+    GameObject* a = world.CreateObject("A");
+    auto* p = a->AddComponent<Probe>();
+    int runs = 0;
+    world.Invoke(p, 0.1f, [&] { ++runs; });
+    world.Invoke(p, 0.1f, [&] { ++runs; });
+    Frame(6);  // t = 5/60 < 0.1
+    EXPECT_EQ(runs, 0);
+    Frame(1);  // t = 6/60 = 0.1
+    EXPECT_EQ(runs, 2);
+    world.Invoke(p, 0.5f, [&] { ++runs; });
+    world.Destroy(a);
+    Frame(60);
+    EXPECT_EQ(runs, 2);
+}
+
+Task Counting(int* counter, bool* finished) {
+    ++*counter;
+    co_await WaitSeconds{0.5};
+    ++*counter;
+    co_await WaitEndOfFrame{};
+    ++*counter;
+    co_await WaitRealSeconds{1.0};
+    ++*counter;
+    *finished = true;
+}
+
+TEST_F(WorldTest, SequenceRunsAtOnceThenWaits) {
+    GameObject* a = world.CreateObject("A");
+    auto* p = a->AddComponent<Probe>();
+    int counter = 0;
+    bool finished = false;
+    Frame();  // frame 0 at t = 0
+    world.StartSequence(p, Counting(&counter, &finished));
+    EXPECT_EQ(counter, 1) << "first step runs at once";
+    Frame(29);  // t = 29/60
+    EXPECT_EQ(counter, 1);
+    Frame(1);  // t = 30/60: woken in phase 6, then the end-of-frame wait resumes in phase 8
+    EXPECT_EQ(counter, 3);
+    Frame(59);
+    EXPECT_EQ(counter, 3);
+    Frame(1);
+    EXPECT_EQ(counter, 4);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(world.runningSequenceCount(), 0u);
+}
+
+struct Guard {
+    bool* flag;
+    ~Guard() { *flag = true; }
+};
+Task Forever(bool* cleaned) {
+    Guard g{cleaned};
+    for (;;) co_await WaitSeconds{1};
+}
+
+TEST_F(WorldTest, SequenceEndsWithItsComponent) {
+    GameObject* a = world.CreateObject("A");
+    auto* p = a->AddComponent<Probe>();
+    bool cleaned = false;
+    world.StartSequence(p, Forever(&cleaned));
+    Frame(3);
+    EXPECT_EQ(world.runningSequenceCount(), 1u);
+    world.Destroy(p);
+    Frame();
+    EXPECT_TRUE(cleaned) << "the coroutine frame is destroyed with its owner";
+    EXPECT_EQ(world.runningSequenceCount(), 0u);
+}
+
+TEST_F(WorldTest, EndOfFrameWaitSeesThisFramesDestructionsDone) {
+    GameObject* holder = world.CreateObject("Holder");
+    auto* p = holder->AddComponent<Probe>();
+    GameObject* old = world.CreateObject("Old", &holder->transform());
+    Ref<GameObject> oldRef(old);
+    bool sawGone = false;
+    struct Local {
+        static Task Run(World* w, GameObject* o, Ref<GameObject>* r, bool* saw) {
+            w->Destroy(o);
+            co_await WaitEndOfFrame{};
+            *saw = !*r;
+        }
+    };
+    world.StartSequence(p, Local::Run(&world, old, &oldRef, &sawGone));
+    Frame();
+    EXPECT_TRUE(sawGone);
+}
+
+TEST_F(WorldTest, SceneLoadKeepsSurvivorsAndResetsSceneTime) {
+    int builds = 0;
+    world.RegisterScene("Main", [&](World& w) {
+        ++builds;
+        w.CreateObject("Level")->AddComponent<Probe>();
+        return true;
+    });
+    GameObject* boot = world.CreateObject("Boot");
+    boot->AddComponent<Probe>();
+    world.KeepAcrossLoads(boot);
+    GameObject* temp = world.CreateObject("Temp");
+    temp->AddComponent<Probe>();
+    Ref<GameObject> bootRef(boot), tempRef(temp);
+    Frame(10);
+    world.LoadScene("Main");
+    Frame();
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(bootRef);
+    EXPECT_FALSE(tempRef);
+    EXPECT_NEAR(world.time().timeSinceSceneLoad(), 0.0, 1e-9);
+    world.LoadScene(world.currentSceneName());
+    Frame();
+    EXPECT_EQ(builds, 2);
+    EXPECT_TRUE(bootRef);
+    std::vector<Probe*> probes;
+    world.FindObjectsOfType(probes);
+    EXPECT_EQ(probes.size(), 2u) << "boot and one level, the old level gone";
+}
+
+TEST_F(WorldTest, UnknownSceneLogsAndLeavesAnEmptyScene) {
+    RecordingLogSink log;
+    world.CreateObject("X");
+    world.LoadScene("Nowhere");
+    Frame();
+    EXPECT_TRUE(log.Contains("Nowhere"));
+    EXPECT_TRUE(world.roots().empty());
+}
+
+StaticEvent<> gEvent;
+StaticEvent<int> gIntEvent;
+
+TEST_F(WorldTest, EventsCallInOrderAndTolerateChangesDuringARaise) {
+    gEvent.Clear();
+    GameObject* a = world.CreateObject("A");
+    auto* p1 = a->AddComponent<Probe>();
+    auto* p2 = a->AddComponent<Probe>();
+    auto* p3 = a->AddComponent<Probe>();
+    std::vector<int> order;
+    SubscriptionToken t2 = 0;
+    gEvent.Subscribe(p1, [&] {
+        order.push_back(1);
+        gEvent.Unsubscribe(t2);                                // removes a later one
+        gEvent.Subscribe(p3, [&] { order.push_back(3); });     // added during the raise
+    });
+    t2 = gEvent.Subscribe(p2, [&] { order.push_back(2); });
+    gEvent.Raise();
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    order.clear();
+    gEvent.Clear();
+    gEvent.Subscribe(p1, [&] { order.push_back(1); });
+    gEvent.Subscribe(p2, [&] { order.push_back(2); });
+    world.Destroy(p1);
+    Frame();
+    gEvent.Raise();
+    EXPECT_EQ(order, (std::vector<int>{2})) << "a subscription ends with its component";
+    EXPECT_EQ(gEvent.SubscriberCount(), 1u);
+    gEvent.Clear();
+    EXPECT_FALSE(gEvent.HasSubscribers());
+    gEvent.Raise();  // nothing subscribed: nothing happens
+}
+
+TEST_F(WorldTest, EventRaisedFromInsideARaise) {
+    gIntEvent.Clear();
+    GameObject* a = world.CreateObject("A");
+    auto* p = a->AddComponent<Probe>();
+    std::vector<int> seen;
+    gIntEvent.Subscribe(p, [&](int v) {
+        seen.push_back(v);
+        if (v < 3) gIntEvent.Raise(v + 1);
+    });
+    gIntEvent.Raise(1);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    gIntEvent.Clear();
+}
+
+TEST_F(WorldTest, StaticReferenceOutlivesItsWorld) {
+    static Ref<Probe> instance;
+    {
+        World w;
+        instance = w.CreateObject("A")->AddComponent<Probe>();
+        EXPECT_TRUE(instance);
+    }
+    EXPECT_FALSE(instance);
+}
+
+TEST_F(WorldTest, TimeAdvancesByExactFrames) {
+    Frame(61);
+    EXPECT_NEAR(world.time().time, 1.0, 1e-9);
+    EXPECT_NEAR(world.time().realTime, 1.0, 1e-9);
+    EXPECT_FLOAT_EQ(world.time().deltaTime, 1.0f / 60.0f);
+    EXPECT_EQ(world.time().frameCount, 61u);
+}
+
+}  // namespace
