@@ -1,0 +1,82 @@
+#pragma once
+// Save store: integer values by text key, kept in the SQLite file `save.db` inside a data folder.
+//
+// Contract:
+// - Main thread only; one store per data folder per process. Not copyable; movable.
+// - Each SetInt / DeleteKey that returns ok is committed before it returns: a process killed right after
+//   the call (and, see SaveStore.cpp, a power cut right after it) still finds the value on the next Open.
+// - Open never fails and never throws. A file that is not a usable save store (not a database, damaged
+//   pages, another schema, an empty file) is reported in one log line naming it, renamed to
+//   `save.db.corrupt-<n>` in the same folder (never deleted) and replaced by a fresh, empty store. A
+//   folder where no store can be opened at all (not creatable, not a folder, read-only) is reported and
+//   the store keeps its values in memory for this run. Either way the game starts.
+// - Reads that fail while the game runs are logged and give the caller's default; writes that fail are
+//   logged and returned as a failed Status. The game may ignore both.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/store/Result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tether {
+
+// How Open came by the store it returned.
+enum class SaveStoreOrigin {
+    Existing,   // the folder's save.db, read as it was
+    Created,    // there was no save.db: a new one was made
+    Recovered,  // save.db was unusable: moved aside (movedAsidePath()) and replaced by a new one
+    InMemory,   // no file could be used: values last until the store is destroyed
+};
+
+class SaveStore {
+  public:
+    static constexpr const char* kFileName = "save.db";
+
+    // Opens `folder`/save.db, creating the folder and the file when missing.
+    static SaveStore Open(const std::string& folder);
+    // A store that never touches the disk (headless tests, or the fallback of Open).
+    static SaveStore OpenInMemory();
+
+    SaveStore(SaveStore&& other) noexcept;
+    SaveStore& operator=(SaveStore&& other) noexcept;
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
+    ~SaveStore();
+
+    // The stored value, or `defaultValue` when the key is absent or cannot be read.
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    Status SetInt(std::string_view key, int value);
+    bool HasKey(std::string_view key) const;
+    // Deleting an absent key succeeds.
+    Status DeleteKey(std::string_view key);
+
+    SaveStoreOrigin origin() const { return origin_; }
+    bool IsPersistent() const { return origin_ != SaveStoreOrigin::InMemory; }
+    // Full path of the file in use; empty in memory.
+    const std::string& path() const { return path_; }
+    // Where the unusable file went when origin() is Recovered; empty otherwise.
+    const std::string& movedAsidePath() const { return movedAsidePath_; }
+
+  private:
+    SaveStore() = default;
+    void Close();
+    std::string Where() const;  // for log lines
+    Status PrepareStatements();
+    // Reads `key`; false when absent or unreadable (already logged).
+    bool Read(std::string_view key, long long& out) const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* get_ = nullptr;
+    sqlite3_stmt* set_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    SaveStoreOrigin origin_ = SaveStoreOrigin::InMemory;
+    std::string path_;
+    std::string movedAsidePath_;
+};
+
+const char* SaveStoreOriginName(SaveStoreOrigin origin);
+
+}  // namespace tether
