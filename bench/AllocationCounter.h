@@ -1,0 +1,25 @@
+#pragma once
+// Counts heap allocations of the whole program. Include from exactly one .cpp of a benchmark program:
+// it replaces the global operator new.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace tether::bench {
+inline std::atomic<long long> gAllocations{0};
+inline long long Allocations() { return gAllocations.load(std::memory_order_relaxed); }
+}  // namespace tether::bench
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    tether::bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
