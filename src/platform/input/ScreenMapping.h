@@ -1,0 +1,29 @@
+#pragma once
+// Where the virtual portrait screen sits in the window, for turning SDL coordinates into the
+// virtual screen pixels that the game and the camera use.
+//
+// The virtual screen is kVirtualScreenSize pixels, origin bottom-left, x right, y up. The window shows
+// it scaled into `viewport` (letterboxed when the aspect ratios differ). Window coordinates are in the
+// units of SDL's mouse events (SDL_GetWindowSize, not the drawable size), origin top-left, y down.
+// Points in the letterbox bars map outside [0, size] and are passed on as they are.
+#include "platform/core/Math.h"
+
+namespace tether {
+
+constexpr Vec2 kVirtualScreenSize{1080.0f, 1920.0f};
+
+struct ScreenMapping {
+    Vec2 windowSize = kVirtualScreenSize;
+    Vec2 viewportOrigin{0, 0};  // top-left corner of the drawn screen, window coordinates
+    Vec2 viewportSize = kVirtualScreenSize;
+    Vec2 virtualSize = kVirtualScreenSize;
+
+    // The largest viewport of the virtual screen's aspect ratio that fits the window, centred.
+    static ScreenMapping Fit(Vec2 windowSize, Vec2 virtualSize = kVirtualScreenSize);
+
+    Vec2 WindowToScreen(Vec2 window) const;
+    // SDL finger events give positions normalised to the window, 0..1 on each axis.
+    Vec2 NormalizedToScreen(Vec2 normalized) const { return WindowToScreen(normalized * windowSize); }
+};
+
+}  // namespace tether
