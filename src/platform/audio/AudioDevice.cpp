@@ -1,0 +1,362 @@
+#include "platform/audio/AudioDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/Log.h"
+
+namespace tether {
+
+struct AudioDevice::AlState {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // loopback only
+};
+
+namespace {
+
+// The context OpenAL calls go to. alcMakeContextCurrent is process-wide; several devices may live at
+// once (tests), so every entry point that talks to OpenAL makes its own context current first.
+ALCcontext* gCurrentContext = nullptr;
+
+float ClampPitch(float pitch) {
+    if (!std::isfinite(pitch)) return 1;
+    return std::clamp(pitch, 0.0f, AudioDevice::kMaxPitch);
+}
+
+float ClampGain(float gain) {
+    if (!std::isfinite(gain)) return 0;
+    return std::clamp(gain, 0.0f, 1.0f);
+}
+
+void SetUpSource(ALuint source) {
+    // Sounds are not placed in space: every voice sits on the listener, unattenuated.
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceSettings& settings) {
+    std::unique_ptr<AudioDevice> d(new AudioDevice());
+    d->sampleRate_ = std::clamp(settings.loopbackSampleRate, 8000, AudioClip::kMaxSampleRate);
+    switch (settings.output) {
+        case AudioOutput::Silent:
+            Log::Write("audio: headless run, no audio device opened; sound is silent");
+            break;
+        case AudioOutput::Device:
+            if (!d->OpenDevice(settings)) {
+                const std::string which = settings.deviceName.empty() ? "the default device"
+                                                                      : "\"" + settings.deviceName + "\"";
+                d->FallBackToSilence("no audio device could be opened (" + which + ")");
+            }
+            break;
+        case AudioOutput::Loopback:
+            if (!d->OpenLoopback(settings)) d->FallBackToSilence("loopback rendering is not available");
+            break;
+    }
+    return d;
+}
+
+bool AudioDevice::OpenDevice(const AudioDeviceSettings& settings) {
+    ALCdevice* device = alcOpenDevice(settings.deviceName.empty() ? nullptr : settings.deviceName.c_str());
+    if (!device) return false;
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context) {
+        alcCloseDevice(device);
+        return false;
+    }
+    al_ = std::make_unique<AlState>();
+    al_->device = device;
+    al_->context = context;
+    ALCint frequency = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
+    if (frequency > 0) sampleRate_ = frequency;
+    output_ = AudioOutput::Device;
+    MakeCurrent();
+    alListenerf(AL_GAIN, masterGain_);
+    return true;
+}
+
+bool AudioDevice::OpenLoopback(const AudioDeviceSettings&) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !formatSupported || !renderSamples) return false;
+
+    ALCdevice* device = openLoopback(nullptr);
+    if (!device) return false;
+    if (!formatSupported(device, sampleRate_, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+        alcCloseDevice(device);
+        return false;
+    }
+    // Plain stereo panning and no limiter: what is rendered is the plain sum of the voices.
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT, ALC_FREQUENCY, sampleRate_, ALC_HRTF_SOFT, ALC_FALSE,
+                                 ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context) {
+        alcCloseDevice(device);
+        return false;
+    }
+    al_ = std::make_unique<AlState>();
+    al_->device = device;
+    al_->context = context;
+    al_->renderSamples = renderSamples;
+    output_ = AudioOutput::Loopback;
+    MakeCurrent();
+    alListenerf(AL_GAIN, masterGain_);
+    return true;
+}
+
+void AudioDevice::FallBackToSilence(const std::string& why) {
+    output_ = AudioOutput::Silent;
+    Log::Write("audio: " + why + "; sound is silent");
+}
+
+AudioDevice::~AudioDevice() {
+    if (!al_) return;
+    MakeCurrent();
+    for (Voice& v : voices_)
+        if (v.source) alDeleteSources(1, &v.source);
+    for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.name);
+    buffers_.clear();
+    alcMakeContextCurrent(nullptr);
+    gCurrentContext = nullptr;
+    alcDestroyContext(al_->context);
+    alcCloseDevice(al_->device);
+}
+
+void AudioDevice::MakeCurrent() const {
+    if (al_ && gCurrentContext != al_->context) {
+        alcMakeContextCurrent(al_->context);
+        gCurrentContext = al_->context;
+    }
+}
+
+void AudioDevice::CheckError(const char* what) const {
+    const ALenum error = alGetError();
+    if (error == AL_NO_ERROR) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "audio: OpenAL error 0x%04x in %s", unsigned(error), what);
+    Log::Write(line);
+}
+
+AudioDevice::Voice* AudioDevice::Get(VoiceId voice) {
+    if (voice < 0 || size_t(voice) >= voices_.size() || !voices_[size_t(voice)].inUse) return nullptr;
+    return &voices_[size_t(voice)];
+}
+
+const AudioDevice::Voice* AudioDevice::Get(VoiceId voice) const {
+    return const_cast<AudioDevice*>(this)->Get(voice);
+}
+
+VoiceId AudioDevice::CreateVoice() {
+    ALuint source = 0;
+    if (al_) {
+        MakeCurrent();
+        alGetError();
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR || source == 0) {
+            Log::Write("audio: OpenAL gave no more sources; a sound will not be heard");
+            return kNoVoice;
+        }
+        SetUpSource(source);
+    }
+    VoiceId id;
+    if (!freeVoices_.empty()) {
+        id = freeVoices_.back();
+        freeVoices_.pop_back();
+    } else {
+        id = VoiceId(voices_.size());
+        voices_.emplace_back();
+    }
+    Voice& v = voices_[size_t(id)];
+    v = Voice{};
+    v.inUse = true;
+    v.source = source;
+    return id;
+}
+
+void AudioDevice::DestroyVoice(VoiceId voice) {
+    Voice* v = Get(voice);
+    if (!v) return;
+    if (v->source) {
+        MakeCurrent();
+        alSourceStop(v->source);
+        alDeleteSources(1, &v->source);
+    }
+    *v = Voice{};  // releases the clip after its source is gone
+    freeVoices_.push_back(voice);
+}
+
+void AudioDevice::CollectBuffers() {
+    // A buffer is attached to a source only while that voice holds the clip, so the buffer of a clip
+    // nobody holds any more is attached nowhere and can go.
+    for (auto it = buffers_.begin(); it != buffers_.end();) {
+        if (it->second.clip.expired()) {
+            alDeleteBuffers(1, &it->second.name);
+            it = buffers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+uint32_t AudioDevice::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
+    auto it = buffers_.find(clip.get());
+    if (it != buffers_.end() && it->second.clip.lock() == clip) return it->second.name;
+    CollectBuffers();
+    ALuint name = 0;
+    alGenBuffers(1, &name);
+    const ALenum format = clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    const auto samples = clip->samples();
+    alBufferData(name, format, samples.data(), ALsizei(samples.size_bytes()), clip->sampleRate());
+    CheckError("uploading a clip");
+    buffers_[clip.get()] = Buffer{clip, name};
+    return name;
+}
+
+void AudioDevice::ApplyParams(const Voice& v) {
+    alSourcef(v.source, AL_PITCH, ClampPitch(v.params.pitch));
+    alSourcef(v.source, AL_GAIN, ClampGain(v.params.gain));
+    alSourcei(v.source, AL_LOOPING, v.params.loop ? AL_TRUE : AL_FALSE);
+}
+
+void AudioDevice::Play(VoiceId voice, std::shared_ptr<const AudioClip> clip, const VoiceParams& params) {
+    Voice* v = Get(voice);
+    if (!v) return;
+    if (!clip) {
+        Stop(voice);
+        return;
+    }
+    v->params = params;
+    if (v->source) {
+        MakeCurrent();
+        alSourceStop(v->source);
+        alSourcei(v->source, AL_BUFFER, ALint(BufferFor(clip)));
+        ApplyParams(*v);
+        alSourcePlay(v->source);
+        CheckError("playing a voice");
+    }
+    v->clip = std::move(clip);  // only now may the previous clip go (its buffer is detached)
+    v->playing = true;
+    v->position = 0;
+}
+
+void AudioDevice::Stop(VoiceId voice) {
+    Voice* v = Get(voice);
+    if (!v) return;
+    if (v->source) {
+        MakeCurrent();
+        alSourceStop(v->source);
+    }
+    v->playing = false;
+    v->position = 0;
+}
+
+void AudioDevice::SetPitch(VoiceId voice, float pitch) {
+    Voice* v = Get(voice);
+    if (!v) return;
+    v->params.pitch = pitch;
+    if (v->source) {
+        MakeCurrent();
+        alSourcef(v->source, AL_PITCH, ClampPitch(pitch));
+    }
+}
+
+void AudioDevice::SetGain(VoiceId voice, float gain) {
+    Voice* v = Get(voice);
+    if (!v) return;
+    v->params.gain = gain;
+    if (v->source) {
+        MakeCurrent();
+        alSourcef(v->source, AL_GAIN, ClampGain(gain));
+    }
+}
+
+void AudioDevice::SetLoop(VoiceId voice, bool loop) {
+    Voice* v = Get(voice);
+    if (!v) return;
+    v->params.loop = loop;
+    if (v->source) {
+        MakeCurrent();
+        alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    }
+}
+
+bool AudioDevice::IsPlaying(VoiceId voice) const {
+    const Voice* v = Get(voice);
+    if (!v) return false;
+    if (!v->source) return v->playing;
+    MakeCurrent();
+    ALint state = AL_STOPPED;
+    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+double AudioDevice::PlaybackPosition(VoiceId voice) const {
+    const Voice* v = Get(voice);
+    if (!v) return 0;
+    if (!v->source) return v->playing ? v->position : 0;
+    MakeCurrent();
+    ALint state = AL_STOPPED;
+    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING && state != AL_PAUSED) return 0;
+    ALint frame = 0;
+    alGetSourcei(v->source, AL_SAMPLE_OFFSET, &frame);
+    return v->clip ? double(frame) / v->clip->sampleRate() : 0;
+}
+
+const AudioClip* AudioDevice::CurrentClip(VoiceId voice) const {
+    const Voice* v = Get(voice);
+    return v ? v->clip.get() : nullptr;
+}
+
+void AudioDevice::SetMasterGain(float gain) {
+    masterGain_ = ClampGain(gain);
+    if (al_) {
+        MakeCurrent();
+        alListenerf(AL_GAIN, masterGain_);
+    }
+}
+
+void AudioDevice::Render(std::span<float> out) {
+    const size_t frames = out.size() / 2;
+    if (output_ == AudioOutput::Loopback && frames > 0) {
+        MakeCurrent();
+        al_->renderSamples(al_->device, out.data(), ALCsizei(frames));
+        if (out.size() % 2) out.back() = 0;
+        return;
+    }
+    std::fill(out.begin(), out.end(), 0.0f);
+    if (output_ == AudioOutput::Silent) AdvanceSilent(double(frames) / sampleRate_);
+}
+
+void AudioDevice::AdvanceSilent(double seconds) {
+    if (output_ != AudioOutput::Silent || !(seconds > 0)) return;
+    for (Voice& v : voices_) {
+        if (!v.inUse || !v.playing || !v.clip) continue;
+        const double duration = v.clip->duration();
+        v.position += seconds * ClampPitch(v.params.pitch);
+        if (v.position < duration) continue;
+        if (v.params.loop && duration > 0) {
+            v.position = std::fmod(v.position, duration);
+        } else {
+            v.playing = false;
+            v.position = 0;
+        }
+    }
+}
+
+}  // namespace tether

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "AudioTestSupport.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Log.h"
+
+using namespace tether;
+using namespace tether::test;
+
+namespace {
+
+std::unique_ptr<AudioDevice> OpenLoopback() {
+    AudioDeviceSettings s;
+    s.output = AudioOutput::Loopback;
+    s.loopbackSampleRate = kRate;
+    return AudioDevice::Open(s);
+}
+
+// Renders `seconds` of the mix and returns its left channel.
+std::vector<float> RenderLeft(AudioDevice& device, double seconds) {
+    std::vector<float> stereo(2 * size_t(seconds * device.sampleRate()));
+    device.Render(stereo);
+    return Left(stereo);
+}
+
+TEST(AudioDevice, OutputsAndTheirFallbackLogLine) {
+    struct Case {
+        const char* what;
+        AudioOutput asked;
+        const char* deviceName;
+        AudioOutput expected;
+        size_t logLines;
+    } cases[] = {
+        {"default device (null backend)", AudioOutput::Device, "", AudioOutput::Device, 0},
+        {"loopback", AudioOutput::Loopback, "", AudioOutput::Loopback, 0},
+        {"a device that does not exist", AudioOutput::Device, "no such device", AudioOutput::Silent, 1},
+        {"headless", AudioOutput::Silent, "", AudioOutput::Silent, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingLogSink log;
+        AudioDeviceSettings s;
+        s.output = c.asked;
+        s.deviceName = c.deviceName;
+        auto device = AudioDevice::Open(s);
+        EXPECT_EQ(device->output(), c.expected);
+        EXPECT_EQ(log.lines.size(), c.logLines);
+        if (c.logLines == 1) {
+            EXPECT_NE(log.lines[0].find("silent"), std::string::npos) << log.lines[0];
+        }
+        // Every call works whatever the output.
+        auto clip = SineClip("tone", 440, 0.1);
+        VoiceId v = device->CreateVoice();
+        ASSERT_NE(v, kNoVoice);
+        device->Play(v, clip, {});
+        EXPECT_TRUE(device->IsPlaying(v));
+        device->SetPitch(v, 1.5f);
+        device->Stop(v);
+        EXPECT_FALSE(device->IsPlaying(v));
+        device->DestroyVoice(v);
+        EXPECT_EQ(device->voiceCount(), 0u);
+        EXPECT_EQ(log.lines.size(), c.logLines) << "no further lines after opening";
+    }
+}
+
+TEST(AudioDevice, PitchScalesTheFrequencyHeard) {
+    auto device = OpenLoopback();
+    ASSERT_EQ(device->output(), AudioOutput::Loopback);
+    auto clip = SineClip("tone", 440, 1.0);
+    VoiceId v = device->CreateVoice();
+    for (float pitch : {1.0f, 1.1f, 0.5f}) {
+        SCOPED_TRACE(pitch);
+        device->Play(v, clip, {pitch, 1, false});
+        RenderLeft(*device, 0.01);  // past any start-up ramp
+        const double hz = ZeroCrossingHz(RenderLeft(*device, 0.3));
+        EXPECT_NEAR(hz / 440.0, pitch, 0.005 * pitch);
+    }
+    // A pitch change reaches the sound that is already playing.
+    device->Play(v, clip, {1, 1, false});
+    RenderLeft(*device, 0.05);
+    device->SetPitch(v, 1.1f);
+    RenderLeft(*device, 0.01);
+    EXPECT_NEAR(ZeroCrossingHz(RenderLeft(*device, 0.2)) / 440.0, 1.1, 0.0055);
+}
+
+TEST(AudioDevice, PlayingAgainStartsFromTheBeginning) {
+    auto device = OpenLoopback();
+    // 50 ms of 1000 Hz, then 450 ms of 500 Hz: where the mix is tells which part is playing.
+    std::vector<int16_t> s = Sine(1000, 0.05);
+    std::vector<int16_t> tail = Sine(500, 0.45);
+    s.insert(s.end(), tail.begin(), tail.end());
+    auto clip = AudioClip::FromSamples("two_part", kRate, 1, s);
+    VoiceId v = device->CreateVoice();
+    device->Play(v, clip, {});
+    RenderLeft(*device, 0.2);
+    EXPECT_NEAR(device->PlaybackPosition(v), 0.2, 0.01);
+    auto before = RenderLeft(*device, 0.03);
+    EXPECT_GT(ToneAmplitude(before, 500), 5 * ToneAmplitude(before, 1000));
+
+    device->Play(v, clip, {});
+    EXPECT_LT(device->PlaybackPosition(v), 0.01);
+    auto after = RenderLeft(*device, 0.04);
+    EXPECT_GT(ToneAmplitude(after, 1000), 5 * ToneAmplitude(after, 500))
+        << "the restart replaced the old sound rather than playing over it";
+}
+
+TEST(AudioDevice, FinishedVoiceStopsAndLoopingVoiceGoesOn) {
+    for (AudioOutput output : {AudioOutput::Loopback, AudioOutput::Silent}) {
+        SCOPED_TRACE(output == AudioOutput::Loopback ? "loopback" : "silent");
+        AudioDeviceSettings settings;
+        settings.output = output;
+        auto device = AudioDevice::Open(settings);
+        auto clip = SineClip("short", 440, 0.1);
+        VoiceId once = device->CreateVoice();
+        VoiceId looped = device->CreateVoice();
+        device->Play(once, clip, {2, 1, false});  // double speed: over after 0.05 s
+        device->Play(looped, clip, {1, 1, true});
+        RenderLeft(*device, 0.04);
+        EXPECT_TRUE(device->IsPlaying(once));
+        RenderLeft(*device, 0.06);
+        EXPECT_FALSE(device->IsPlaying(once));
+        EXPECT_EQ(device->PlaybackPosition(once), 0);
+        RenderLeft(*device, 0.25);
+        EXPECT_TRUE(device->IsPlaying(looped));
+        EXPECT_NEAR(device->PlaybackPosition(looped), 0.05, 0.01);  // 0.35 s into a 0.1 s loop
+    }
+}
+
+TEST(AudioDevice, MasterGainScalesWhatIsHeardOnly) {
+    auto device = OpenLoopback();
+    auto clip = SineClip("tone", 440, 1.0, 0.5);
+    VoiceId v = device->CreateVoice();
+    device->Play(v, clip, {1, 0.5f, true});
+    RenderLeft(*device, 0.01);
+    const double full = Rms(RenderLeft(*device, 0.1));
+    EXPECT_GT(full, 0.05);
+    device->SetMasterGain(0);
+    RenderLeft(*device, 0.02);
+    EXPECT_LT(Rms(RenderLeft(*device, 0.1)), 1e-4);
+    EXPECT_TRUE(device->IsPlaying(v));
+    device->SetMasterGain(1);
+    device->SetGain(v, 0.25f);
+    RenderLeft(*device, 0.02);
+    EXPECT_NEAR(Rms(RenderLeft(*device, 0.1)) / full, 0.5, 0.02);
+}
+
+TEST(AudioDevice, ClipsOutliveNothingTheyAreNeededFor) {
+    auto device = OpenLoopback();
+    VoiceId v = device->CreateVoice();
+    {
+        auto clip = SineClip("temporary", 440, 0.5);
+        device->Play(v, clip, {});
+    }  // the caller lets go; the voice still holds the clip
+    RenderLeft(*device, 0.01);
+    EXPECT_GT(Rms(RenderLeft(*device, 0.1)), 0.05);
+    ASSERT_NE(device->CurrentClip(v), nullptr);
+    EXPECT_EQ(device->CurrentClip(v)->name(), "temporary");
+    // Replacing it frees the old one; many clips come and go without trouble.
+    RecordingLogSink log;
+    for (int i = 0; i < 50; ++i) device->Play(v, SineClip("next", 220 + i, 0.05), {});
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    EXPECT_EQ(device->CurrentClip(v)->name(), "next");
+}
+
+}  // namespace
