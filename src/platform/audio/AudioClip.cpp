@@ -43,16 +43,16 @@ AudioClipLoadResult AudioClip::LoadWav(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return Fail(path, "file not found");
 
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length))
+    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &data, &length))
         return Fail(path, std::string("not a readable WAV file (") + SDL_GetError() + ")");
 
-    const int outChannels = spec.channels > 2 ? 2 : spec.channels;
+    const int outChannels = wavFormat.channels > 2 ? 2 : wavFormat.channels;
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(outChannels),
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, Uint8(outChannels),
+                          wavFormat.freq) < 0) {
         SDL_FreeWAV(data);
         return Fail(path, std::string("unsupported sample format (") + SDL_GetError() + ")");
     }
@@ -73,7 +73,7 @@ AudioClipLoadResult AudioClip::LoadWav(const std::string& path) {
 
     std::vector<int16_t> samples(frames * size_t(outChannels));
     std::memcpy(samples.data(), work.data(), samples.size() * sizeof(int16_t));
-    auto clip = FromSamples(std::filesystem::path(path).stem().string(), spec.freq, outChannels,
+    auto clip = FromSamples(std::filesystem::path(path).stem().string(), wavFormat.freq, outChannels,
                             std::move(samples));
     if (!clip) return Fail(path, "unusable sample layout");
     clip->path_ = path;
