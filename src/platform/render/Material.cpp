@@ -1,0 +1,38 @@
+#include "platform/render/Material.h"
+
+namespace tether {
+
+Material::Material() : Material("Default") {}
+
+Material::Material(std::string name, Color main, ShaderKind shader) : name_(std::move(name)), shader_(shader) {
+    colors_.push_back({std::string(kMainColor), main});
+}
+
+Material::Material(const Material& other)
+    : Referenceable(), name_(other.name_), shader_(other.shader_), colors_(other.colors_) {}
+
+bool Material::HasColor(std::string_view property) const {
+    for (const NamedColor& c : colors_) {
+        if (c.name == property) return true;
+    }
+    return false;
+}
+
+Color Material::GetColor(std::string_view property) const {
+    for (const NamedColor& c : colors_) {
+        if (c.name == property) return c.value;
+    }
+    return Color::Black();
+}
+
+void Material::SetColor(std::string_view property, const Color& value) {
+    for (NamedColor& c : colors_) {
+        if (c.name == property) {
+            c.value = value;
+            return;
+        }
+    }
+    colors_.push_back({std::string(property), value});
+}
+
+}  // namespace tether

@@ -1,0 +1,353 @@
+#include "platform/render/RenderSystem.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DirectionalLight.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/Renderer.h"
+
+namespace tether {
+
+void RegisterRenderTypes(TypeRegistry& registry) {
+    registry.Add<Renderer>();
+    registry.Add<MeshRenderer>();
+    registry.Add<LineRenderer>();
+    registry.Add<ParticleEffect>();
+    registry.Add<Camera>();
+    registry.Add<DirectionalLight>();
+}
+
+RenderSystem::RenderSystem() = default;
+
+RenderSystem::RenderSystem(std::unique_ptr<Window> window) : window_(std::move(window)) {
+    if (!window_) return;
+    window_->MakeCurrent();
+    std::string error;
+    device_ = GlDevice::Create(window_->isGles(), &error);
+    if (!device_) Log::Write("RenderSystem: drawing is off, running headless: " + error);
+}
+
+RenderSystem::~RenderSystem() {
+    // Meshes and textures still held elsewhere must not call into a device that is going away.
+    meshes_.Clear();
+    if (window_) window_->MakeCurrent();
+    device_.reset();
+}
+
+void RenderSystem::Register(Renderer* r) { Add(renderers_, r); }
+void RenderSystem::Unregister(Renderer* r) { Remove(renderers_, r); }
+void RenderSystem::Register(ParticleEffect* p) { Add(particles_, p); }
+void RenderSystem::Unregister(ParticleEffect* p) { Remove(particles_, p); }
+void RenderSystem::Register(Camera* c) { Add(cameras_, c); }
+void RenderSystem::Unregister(Camera* c) { Remove(cameras_, c); }
+void RenderSystem::Register(DirectionalLight* l) { Add(lights_, l); }
+void RenderSystem::Unregister(DirectionalLight* l) { Remove(lights_, l); }
+
+Camera* RenderSystem::MainCamera() const {
+    Camera* best = nullptr;
+    for (Camera* c : cameras_) {
+        if (!c->gameObject().CompareTag(Camera::kMainCameraTag)) continue;
+        if (!best || c->gameObject().serial() < best->gameObject().serial()) best = c;
+    }
+    return best;
+}
+
+void RenderSystem::SubmitOverlayQuad(const OverlayQuad& quad) { overlay_.push_back(quad); }
+
+void RenderSystem::SubmitOverlayRect(Vec2 min, Vec2 max, const Color& color, const Texture* texture, Vec2 uvMin,
+                                     Vec2 uvMax) {
+    OverlayQuad q;
+    q.corners[0] = {min.x, min.y};
+    q.corners[1] = {max.x, min.y};
+    q.corners[2] = {max.x, max.y};
+    q.corners[3] = {min.x, max.y};
+    q.uvMin = uvMin;
+    q.uvMax = uvMax;
+    q.color = color;
+    q.texture = const_cast<Texture*>(texture);
+    overlay_.push_back(q);
+}
+
+void RenderSystem::SubmitWorldQuad(const WorldQuad& quad) { worldQuads_.push_back(quad); }
+
+bool RenderSystem::UploadTexture(Texture& texture, SDL_Surface* surface) {
+    if (!surface) return false;
+    if (device_) {
+        if (window_) window_->MakeCurrent();
+        return device_->UploadTexture(texture, surface);
+    }
+    texture.width_ = surface->w;
+    texture.height_ = surface->h;
+    return true;
+}
+
+bool RenderSystem::LoadTexture(Texture& texture, const std::string& path) {
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) {
+        Log::Write("RenderSystem: " + path + ": image does not load: " + IMG_GetError());
+        return false;
+    }
+    bool ok = UploadTexture(texture, surface);
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+void RenderSystem::RequestCapture(std::string path) { captures_.push_back(std::move(path)); }
+
+bool RenderSystem::ReadFrame(std::vector<uint8_t>& rgba) {
+    if (!device_ || !drewFrame_) return false;
+    device_->ReadVirtualScreen(rgba);
+    return true;
+}
+
+void RenderSystem::PickUpExisting(World& world) {
+    // Components enabled before this system was added to the world did not find it then.
+    std::vector<Component*> found;
+    world.FindObjectsOfType(found);
+    for (Component* c : found) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (auto* r = dynamic_cast<Renderer*>(c)) Register(r);
+        else if (auto* p = dynamic_cast<ParticleEffect*>(c)) Register(p);
+        else if (auto* cam = dynamic_cast<Camera*>(c)) Register(cam);
+        else if (auto* l = dynamic_cast<DirectionalLight*>(c)) Register(l);
+    }
+}
+
+void RenderSystem::SceneUnloading(World&) {
+    // Meshes of the scene before last are no longer held by anything.
+    meshes_.Prune();
+}
+
+LightingState RenderSystem::CurrentLighting() const {
+    const DirectionalLight* light = nullptr;
+    for (const DirectionalLight* l : lights_) {
+        if (!light || l->gameObject().serial() < light->gameObject().serial()) light = l;
+    }
+    if (!light) return defaultLighting_;
+    LightingState s;
+    s.direction = light->Direction();
+    s.color = light->color;
+    s.intensity = light->intensity;
+    s.ambient = light->ambientColor;
+    return s;
+}
+
+void RenderSystem::Render(World& world) {
+    if (!pickedUp_) {
+        PickUpExisting(world);
+        pickedUp_ = true;
+    }
+    const float dt = world.time().deltaTime;
+    for (ParticleEffect* p : particles_) p->Simulate(dt);
+
+    stats_ = RenderStats{};
+    if (device_) {
+        Draw(world);
+        SaveCaptures();
+    } else {
+        for (const std::string& path : captures_) Log::Write("Screen capture skipped (headless, nothing drawn): " + path);
+    }
+    captures_.clear();
+    overlay_.clear();
+    worldQuads_.clear();
+}
+
+void RenderSystem::Collect(const Vec3& cameraPos, const Vec3& cameraForward) {
+    opaque_.clear();
+    transparent_.clear();
+    ribbon_.clear();
+    for (Renderer* r : renderers_) {
+        Color color = r->DrawColor();
+        if (color.a <= 0.0f) continue;  // fully faded: nothing to blend
+        DrawItem item{r, nullptr, Mat4(1.0f), color, r->DrawLit(), 0.0f, 0, 0};
+        Vec3 centre;
+        if (r->kind_ == Renderer::Kind::Mesh) {
+            auto* m = static_cast<MeshRenderer*>(r);
+            if (!m->customMesh_ && (!m->shapeMesh_ || !(m->builtShape_ == m->shape))) {
+                m->shapeMesh_ = meshes_.Get(m->shape);
+                m->builtShape_ = m->shape;
+            }
+            Mesh* mesh = m->mesh();
+            if (!mesh || mesh->indices().empty()) continue;
+            item.mesh = mesh;
+            item.model = m->transform().localToWorldMatrix();
+            centre = Vec3(item.model * Vec4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f, 1.0f));
+            ++stats_.meshes;
+        } else {
+            auto* line = static_cast<LineRenderer*>(r);
+            const std::vector<Vec3>* points = &line->positions();
+            if (points->size() < 2) continue;
+            if (!line->useWorldSpace) {
+                linePoints_.clear();
+                const Transform& t = line->transform();
+                for (const Vec3& p : *points) linePoints_.push_back(t.TransformPoint(p));
+                points = &linePoints_;
+            }
+            item.first = int(ribbon_.size());
+            LineRenderer::AppendRibbon(*points, line->width, ribbon_);
+            item.count = int(ribbon_.size()) - item.first;
+            centre = ((*points)[0] + (*points)[points->size() - 1]) * 0.5f;
+            ++stats_.lines;
+        }
+        item.depth = glm::dot(centre - cameraPos, cameraForward);
+        (color.a < 1.0f ? transparent_ : opaque_).push_back(item);
+    }
+    // Blended objects back to front; opaque ones grouped by mesh to spare state changes.
+    std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if ((a.mesh == nullptr) != (b.mesh == nullptr)) return a.mesh != nullptr;
+        return std::less<const Mesh*>()(a.mesh, b.mesh);
+    });
+}
+
+void RenderSystem::DrawItems(const std::vector<DrawItem>& items, bool transparent) {
+    bool meshPass = false;
+    for (const DrawItem& item : items) {
+        if (item.mesh) {
+            if (!meshPass) {
+                device_->SetMeshPass(transparent ? GlDevice::Pass::Transparent : GlDevice::Pass::Opaque);
+                meshPass = true;
+            }
+            device_->DrawMesh(*item.mesh, item.model, item.color, item.lit);
+        } else {
+            device_->DrawRibbon(item.first, item.count, item.color, item.lit, transparent);
+            meshPass = false;  // a ribbon changes culling and blending
+        }
+    }
+}
+
+void RenderSystem::AddQuad(const Vec3* c, Vec2 uvMin, Vec2 uvMax, const Color& color) {
+    // Corners bottom-left, bottom-right, top-right, top-left; v = 0 is the image's top row.
+    QuadVertex bl{c[0], {uvMin.x, uvMax.y}, color};
+    QuadVertex br{c[1], {uvMax.x, uvMax.y}, color};
+    QuadVertex tr{c[2], {uvMax.x, uvMin.y}, color};
+    QuadVertex tl{c[3], {uvMin.x, uvMin.y}, color};
+    quadVertices_.push_back(bl);
+    quadVertices_.push_back(br);
+    quadVertices_.push_back(tr);
+    quadVertices_.push_back(bl);
+    quadVertices_.push_back(tr);
+    quadVertices_.push_back(tl);
+}
+
+void RenderSystem::AddBatch(int first, const Texture* texture, bool screen) {
+    int count = int(quadVertices_.size()) - first;
+    if (count <= 0) return;
+    if (!quadBatches_.empty()) {
+        QuadBatch& last = quadBatches_.back();
+        if (last.texture == texture && last.screen == screen && last.first + last.count == first) {
+            last.count += count;
+            return;
+        }
+    }
+    quadBatches_.push_back({first, count, texture, screen});
+}
+
+void RenderSystem::BuildQuads(const CameraProjection& view) {
+    quadVertices_.clear();
+    quadBatches_.clear();
+    // Particles: squares facing the camera, fading out over the last third of their life.
+    const Vec3 right = view.Right(), up = view.Up();
+    int first = 0;
+    for (ParticleEffect* p : particles_) {
+        const ParticleBurstSettings& s = p->burst().settings();
+        const float h = s.size * 0.5f;
+        for (const Particle& part : p->burst().particles()) {
+            float t = s.lifetime > 0 ? part.age / s.lifetime : 1.0f;
+            Color c = s.startColor;
+            c.a *= std::clamp((1.0f - t) * 3.0f, 0.0f, 1.0f);
+            Vec3 corners[4] = {part.position - right * h - up * h, part.position + right * h - up * h,
+                               part.position + right * h + up * h, part.position - right * h + up * h};
+            AddQuad(corners, {0, 0}, {1, 1}, c);
+            ++stats_.particles;
+        }
+    }
+    AddBatch(first, nullptr, false);
+    for (const WorldQuad& q : worldQuads_) {
+        first = int(quadVertices_.size());
+        AddQuad(q.corners, q.uvMin, q.uvMax, q.color);
+        AddBatch(first, q.texture.Get(), false);
+        ++stats_.worldQuads;
+    }
+    for (const OverlayQuad& q : overlay_) {
+        first = int(quadVertices_.size());
+        Vec3 corners[4];
+        for (int i = 0; i < 4; ++i) corners[i] = Vec3(q.corners[i], 0.0f);
+        AddQuad(corners, q.uvMin, q.uvMax, q.color);
+        AddBatch(first, q.texture.Get(), true);
+        ++stats_.overlayQuads;
+    }
+}
+
+void RenderSystem::Draw(World&) {
+    if (window_) window_->MakeCurrent();
+    Camera* camera = MainCamera();
+    CameraProjection view = camera ? camera->Projection() : CameraProjection{};
+    Color clear = camera ? camera->clearColor : noCameraColor;
+    device_->BeginFrame(clear, view.ViewMatrix(), view.ProjectionMatrix(), CurrentLighting());
+
+    if (camera) {
+        Collect(view.position, view.Forward());
+        device_->UploadRibbons(ribbon_);
+        DrawItems(opaque_, false);
+        DrawItems(transparent_, true);
+    } else {
+        // Without a camera only the overlay has a place to go.
+        opaque_.clear();
+        transparent_.clear();
+    }
+    BuildQuads(view);
+    device_->UploadQuads(quadVertices_);
+    for (const QuadBatch& b : quadBatches_) {
+        if (b.screen) {
+            device_->DrawQuadsScreen(b.first, b.count, b.texture);
+        } else if (camera) {
+            device_->DrawQuadsWorld(b.first, b.count, b.texture);
+        }
+    }
+    if (window_) {
+        int w = 0, h = 0;
+        window_->GetDrawableSize(w, h);
+        device_->Present(w, h);
+        window_->Swap();
+    }
+    stats_.drawCalls = device_->drawCallCount();
+    stats_.drawn = true;
+    drewFrame_ = true;
+}
+
+void RenderSystem::SaveCaptures() {
+    if (captures_.empty()) return;
+    device_->ReadVirtualScreen(captureBuffer_);
+    for (const std::string& path : captures_) {
+        std::error_code ec;
+        std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(captureBuffer_.data(), kVirtualScreenWidth,
+                                                                  kVirtualScreenHeight, 32, kVirtualScreenWidth * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32);
+        if (!surface) {
+            Log::Write("Screen capture failed: " + path + ": " + SDL_GetError());
+            continue;
+        }
+        int result = IMG_SavePNG(surface, path.c_str());
+        SDL_FreeSurface(surface);
+        if (result != 0) {
+            Log::Write("Screen capture failed: " + path + ": " + IMG_GetError());
+        } else {
+            Log::Write("Screen captured: " + path);
+        }
+    }
+}
+
+}  // namespace tether

@@ -1,0 +1,196 @@
+#pragma once
+// The render module's System: draws the scene in the Render phase (frame phase 7), simulates particle
+// effects, serves the main camera, and saves screen captures.
+//
+// Two modes. Windowed: owns the Window and the GlDevice; each frame is drawn into the virtual screen
+// (1080 x 1920, VirtualScreen.h), shown letterboxed, and can be captured. Headless (no window, no GL):
+// components, materials, camera maths and particle simulation work the same and nothing is drawn.
+//
+// Components (renderers, particle effects, cameras, lights) sign themselves on while active and
+// enabled; those enabled before the system was added are picked up by its first Render.
+//
+// Each frame, in Render: particles advance by the frame's game delta; then (windowed) opaque meshes,
+// opaque lines, blended meshes and lines back to front, particles, world quads, the screen overlay
+// (all in submission order), presentation, and the captures asked for during the frame.
+//
+// Overlay and world quads are submitted for one frame: submit during phases 1 to 6 (a UI system's
+// LateUpdate) or in a Render hook of a system added before this one. The queues are emptied at the end
+// of every Render, drawn or not.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/core/System.h"
+#include "platform/render/CameraProjection.h"
+#include "platform/render/GlDevice.h"
+#include "platform/render/MaterialLibrary.h"
+#include "platform/render/MeshCache.h"
+#include "platform/render/Texture.h"
+#include "platform/render/Window.h"
+
+struct SDL_Surface;
+
+namespace tether {
+
+class Camera;
+class DirectionalLight;
+class ParticleEffect;
+class Renderer;
+class TypeRegistry;
+
+// Registers the render module's component types for data files.
+void RegisterRenderTypes(TypeRegistry& registry);
+
+// A textured quad on the virtual screen, in virtual pixels (origin bottom-left, y up). Corners run
+// bottom-left, bottom-right, top-right, top-left; texture coordinates (0, 0) are the image's top-left.
+struct OverlayQuad {
+    Vec2 corners[4];
+    Vec2 uvMin{0, 0};
+    Vec2 uvMax{1, 1};
+    Color color = Color::White();
+    Ref<Texture> texture;  // empty: plain colour
+};
+
+// The same in the world (world-space labels): depth-tested against the scene, blended, not lit.
+struct WorldQuad {
+    Vec3 corners[4];
+    Vec2 uvMin{0, 0};
+    Vec2 uvMax{1, 1};
+    Color color = Color::White();
+    Ref<Texture> texture;
+};
+
+struct RenderStats {
+    int meshes = 0, lines = 0, particles = 0, worldQuads = 0, overlayQuads = 0, drawCalls = 0;
+    bool drawn = false;  // false headless
+};
+
+class RenderSystem : public System {
+public:
+    // Headless.
+    RenderSystem();
+    // Draws into `window`, which it owns from now on. When GL cannot be set up there, logs why and
+    // runs headless (headless() tells).
+    explicit RenderSystem(std::unique_ptr<Window> window);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    bool headless() const { return device_ == nullptr; }
+    Window* window() const { return window_.get(); }
+    GlDevice* device() const { return device_.get(); }
+
+    MaterialLibrary& materials() { return materials_; }
+    MeshCache& meshes() { return meshes_; }
+    // Used when the scene has no DirectionalLight.
+    LightingState& defaultLighting() { return defaultLighting_; }
+    // Cleared to this when there is no main camera.
+    Color noCameraColor = Color::Black();
+
+    // The first active and enabled camera, in creation order, tagged "MainCamera"; null if none.
+    Camera* MainCamera() const;
+
+    void SubmitOverlayQuad(const OverlayQuad& quad);
+    void SubmitOverlayRect(Vec2 min, Vec2 max, const Color& color, const Texture* texture = nullptr,
+                           Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1});
+    void SubmitWorldQuad(const WorldQuad& quad);
+
+    // Puts an SDL surface's pixels into `texture` (any pixel format). Headless: records the size only.
+    bool UploadTexture(Texture& texture, SDL_Surface* surface);
+    // Loads an image file (PNG...) into `texture`; logs and returns false naming the file on failure.
+    bool LoadTexture(Texture& texture, const std::string& path);
+
+    // Saves the frame drawn in this frame's Render phase as a PNG at `path` (folders are created):
+    // the virtual screen image of 1080 x 1920 pixels, rows top first, as the player saw it (before the
+    // window's scaling). Logs "Screen captured: PATH", or "Screen capture failed: PATH: REASON".
+    // Headless: logs "Screen capture skipped (headless, nothing drawn): PATH" and writes nothing.
+    void RequestCapture(std::string path);
+    // The last drawn frame as RGBA bytes, rows top first; false headless.
+    bool ReadFrame(std::vector<uint8_t>& rgba);
+
+    const RenderStats& stats() const { return stats_; }
+
+    // Sign-on of components while active and enabled; called by the components themselves.
+    void Register(Renderer* r);
+    void Unregister(Renderer* r);
+    void Register(ParticleEffect* p);
+    void Unregister(ParticleEffect* p);
+    void Register(Camera* c);
+    void Unregister(Camera* c);
+    void Register(DirectionalLight* l);
+    void Unregister(DirectionalLight* l);
+
+    void Render(World& world) override;
+    void SceneUnloading(World& world) override;
+
+private:
+    struct DrawItem {
+        Renderer* renderer;
+        Mesh* mesh;  // null for a line
+        Mat4 model;
+        Color color;
+        bool lit;
+        float depth;
+        int first, count;  // ribbon vertex range of a line
+    };
+    struct QuadBatch {
+        int first, count;
+        const Texture* texture;
+        bool screen;
+    };
+
+    template <class T>
+    static void Add(std::vector<T*>& list, T* item) {
+        if (item->registryIndex_ >= 0) return;
+        item->registryIndex_ = int(list.size());
+        list.push_back(item);
+    }
+    template <class T>
+    static void Remove(std::vector<T*>& list, T* item) {
+        int i = item->registryIndex_;
+        if (i < 0 || size_t(i) >= list.size() || list[size_t(i)] != item) return;
+        list[size_t(i)] = list.back();
+        list[size_t(i)]->registryIndex_ = i;
+        list.pop_back();
+        item->registryIndex_ = -1;
+    }
+
+    void PickUpExisting(World& world);
+    void Draw(World& world);
+    void Collect(const Vec3& cameraPos, const Vec3& cameraForward);
+    void BuildQuads(const CameraProjection& view);
+    void AddQuad(const Vec3* corners, Vec2 uvMin, Vec2 uvMax, const Color& color);
+    void AddBatch(int first, const Texture* texture, bool screen);
+    void DrawItems(const std::vector<DrawItem>& items, bool transparent);
+    void SaveCaptures();
+    LightingState CurrentLighting() const;
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<GlDevice> device_;  // after window_: released before the context goes
+    MaterialLibrary materials_;
+    MeshCache meshes_;  // after device_: its GL buffers are released while the device lives
+    LightingState defaultLighting_;
+    RenderStats stats_;
+    bool pickedUp_ = false;
+    bool drewFrame_ = false;
+
+    std::vector<Renderer*> renderers_;
+    std::vector<ParticleEffect*> particles_;
+    std::vector<Camera*> cameras_;
+    std::vector<DirectionalLight*> lights_;
+
+    // Per-frame lists, cleared and refilled.
+    std::vector<OverlayQuad> overlay_;
+    std::vector<WorldQuad> worldQuads_;
+    std::vector<std::string> captures_;
+    std::vector<DrawItem> opaque_, transparent_;
+    std::vector<MeshVertex> ribbon_;
+    std::vector<Vec3> linePoints_;
+    std::vector<QuadVertex> quadVertices_;
+    std::vector<QuadBatch> quadBatches_;
+    std::vector<uint8_t> captureBuffer_;
+};
+
+}  // namespace tether
