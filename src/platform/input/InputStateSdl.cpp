@@ -36,7 +36,10 @@ Key KeyFromSdl(SDL_Keycode sym) {
 }
 
 // Trackpads report fingers in device coordinates, not on the screen: they are not touches of the game.
+// SDL can only tell once its video part is up (it dereferences the video device); an event made by
+// hand before that is taken as coming from a touch screen.
 bool IsTouchScreen(SDL_TouchID touchId) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return true;
     SDL_TouchDeviceType type = SDL_GetTouchDeviceType(touchId);
     return type != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE && type != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
 }
