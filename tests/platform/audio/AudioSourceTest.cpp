@@ -17,9 +17,9 @@ namespace {
 // A world with an audio system on the given output and a few clips of distinct tones.
 class AudioSourceTest : public ::testing::Test {
 protected:
-    explicit AudioSourceTest(AudioOutput output = AudioOutput::Loopback) {
+    AudioSourceTest() {
         AudioDeviceSettings s;
-        s.output = output;
+        s.output = AudioOutput::Loopback;
         audio = world.AddSystem(std::make_unique<AudioSystem>(s));
         low = SineClip("low", 440, 0.5);
         high = SineClip("high", 660, 0.5);
@@ -42,11 +42,6 @@ protected:
     World world;
     AudioSystem* audio = nullptr;
     std::shared_ptr<AudioClip> low, high, loop;
-};
-
-class SilentAudioSourceTest : public AudioSourceTest {
-protected:
-    SilentAudioSourceTest() : AudioSourceTest(AudioOutput::Silent) {}
 };
 
 TEST_F(AudioSourceTest, OneShotsOverlapAndCutNothing) {
@@ -224,20 +219,44 @@ TEST_F(AudioSourceTest, PlayWithoutAClipIsLoggedAndNotRecorded) {
     EXPECT_NE(log.lines[0].find("Empty"), std::string::npos) << log.lines[0];
 }
 
-TEST_F(SilentAudioSourceTest, SilentOutputKeepsTimeAndRecordsEveryPlay) {
-    AudioSource* valid = MakeSource("EndPoint", low);  // 0.5 s
-    valid->Play();
-    valid->PlayOneShot(high);
-    EXPECT_TRUE(valid->IsPlaying());
-    Frame(15);  // 0.25 s
-    EXPECT_TRUE(valid->IsPlaying());
-    EXPECT_NEAR(valid->time(), 0.25, 1e-6);
-    EXPECT_EQ(valid->playingOneShots(), 1);
-    Frame(16);
-    EXPECT_FALSE(valid->IsPlaying());
-    EXPECT_EQ(valid->playingOneShots(), 0);
-    EXPECT_EQ(audio->CountPlays("low", "EndPoint"), 1);
-    EXPECT_EQ(audio->CountPlays("high", "EndPoint"), 1);
+// Headless runs and machines without a sound card: one log line, then everything behaves as with a
+// device, on a clock moved by the frames, and every play is recorded.
+TEST(SilentAudio, KeepsTimeAndRecordsEveryPlayAfterOneLogLine) {
+    struct Case {
+        const char* what;
+        AudioOutput output;
+        const char* deviceName;
+    } cases[] = {{"headless", AudioOutput::Silent, ""},
+                 {"no device opens", AudioOutput::Device, "no such device"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingLogSink log;
+        World world;
+        AudioDeviceSettings s;
+        s.output = c.output;
+        s.deviceName = c.deviceName;
+        AudioSystem* audio = world.AddSystem(std::make_unique<AudioSystem>(s));
+        ASSERT_TRUE(audio->device().silent());
+        auto* valid = world.CreateObject("EndPoint")->AddComponent<AudioSource>();
+        valid->SetClip(SineClip("low", 440, 0.5));
+        valid->Play();
+        valid->PlayOneShot(SineClip("high", 660, 0.5));
+        EXPECT_TRUE(valid->IsPlaying());
+        for (int i = 0; i < 15; ++i) world.Step(1.0 / 60.0);  // 0.25 s
+        EXPECT_TRUE(valid->IsPlaying());
+        EXPECT_NEAR(valid->time(), 0.25, 1e-6);
+        EXPECT_EQ(valid->playingOneShots(), 1);
+        valid->Play();  // from the start again
+        EXPECT_EQ(valid->time(), 0);
+        for (int i = 0; i < 16; ++i) world.Step(1.0 / 60.0);
+        EXPECT_TRUE(valid->IsPlaying());
+        EXPECT_EQ(valid->playingOneShots(), 0);
+        for (int i = 0; i < 15; ++i) world.Step(1.0 / 60.0);
+        EXPECT_FALSE(valid->IsPlaying());
+        EXPECT_EQ(audio->CountPlays("low", "EndPoint"), 2);
+        EXPECT_EQ(audio->CountPlays("high", "EndPoint"), 1);
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
 }
 
 TEST(AudioSourceWithoutSystem, CallsDoNothingAndLogOnce) {
