@@ -18,7 +18,15 @@ ScreenMapping ScreenMapping::Fit(Vec2 windowSize, Vec2 virtualSize) {
     return m;
 }
 
+ScreenMapping ScreenMapping::FromFunction(Vec2 windowSize, std::function<Vec2(Vec2 window)> windowToScreen) {
+    ScreenMapping m;
+    m.windowSize = windowSize;
+    m.windowToScreen = std::move(windowToScreen);
+    return m;
+}
+
 Vec2 ScreenMapping::WindowToScreen(Vec2 window) const {
+    if (windowToScreen) return windowToScreen(window);
     // A degenerate viewport (minimised window) maps everything to the origin rather than dividing by 0.
     if (viewportSize.x <= 0 || viewportSize.y <= 0) return Vec2(0, 0);
     Vec2 local = (window - viewportOrigin) / viewportSize;

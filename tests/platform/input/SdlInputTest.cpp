@@ -238,6 +238,17 @@ TEST(SdlInput, KeysWithoutRepeats) {
     EXPECT_EQ(state.FrameEvents().size(), 1u);
 }
 
+TEST(SdlInput, FingerEventsWithSdlVideoRunning) {
+    // With video up, SDL is asked what kind of device a finger comes from; an unknown device is taken as
+    // a touch screen rather than crashing or being dropped.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    InputState state;
+    state.HandleSdlEvent(Finger(SDL_FINGERDOWN, 1, 500, 500, 4242), kHalf);
+    state.BeginFrame(0);
+    EXPECT_EQ(test::Describe(state.Touches()), "1:Began");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST(ScreenMapping, LetterboxedWindow) {
     // A square window: the portrait screen is 562.5 wide, centred, bars left and right.
     ScreenMapping m = ScreenMapping::Fit({1000, 1000});
@@ -256,6 +267,24 @@ TEST(ScreenMapping, LetterboxedWindow) {
     EXPECT_NEAR(n.y, 1440, 1e-3f);
     // A minimised window maps to the origin instead of dividing by zero.
     EXPECT_EQ(ScreenMapping::Fit({0, 0}).WindowToScreen({10, 10}), Vec2(0, 0));
+}
+
+TEST(ScreenMapping, AGivenFunctionReplacesTheTransform) {
+    // As the app passes the render window's mapping; finger positions go through it too.
+    std::vector<Vec2> asked;
+    ScreenMapping m = ScreenMapping::FromFunction({400, 800}, [&](Vec2 w) {
+        asked.push_back(w);
+        return Vec2(w.x * 3, 1920 - w.y * 2);
+    });
+    InputState state;
+    state.HandleSdlEvent(MouseButton(true, 0, 0), m);              // window (0, 960)
+    state.HandleSdlEvent(Finger(SDL_FINGERDOWN, 1, 540, 960), m);  // normalised (0.5, 0.5)
+    state.BeginFrame(0);
+    ASSERT_EQ(state.TouchCount(), 2);
+    EXPECT_EQ(state.GetTouch(0).position, Vec2(0, 0));
+    EXPECT_EQ(state.GetTouch(1).position, Vec2(600, 1120));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], Vec2(200, 400));
 }
 
 TEST(Key, NamesReadBack) {
