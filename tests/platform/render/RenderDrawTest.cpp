@@ -1,0 +1,262 @@
+// Drawing through a real GL context (SDL's offscreen driver, no display): known scenes read back pixel
+// by pixel where it matters. Skips, saying why, where no GL context can be made.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderSystem.h"
+
+namespace tether {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance) {
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << actual.r << ", " << actual.g << ", " << actual.b
+                                         << ") is not within " << tolerance << " of (" << expected.r << ", "
+                                         << expected.g << ", " << expected.b << ")";
+}
+
+class GlSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowSettings settings;
+        settings.hidden = true;
+        std::string error;
+        auto window = Window::Open(settings, &error);
+        if (!window) GTEST_SKIP() << "no GL window can be opened here (" << error << "): drawing is not tested";
+        auto system = std::make_unique<RenderSystem>(std::move(window));
+        if (system->headless()) GTEST_SKIP() << "GL could not be set up here: drawing is not tested";
+        rs = world.AddSystem(std::move(system));
+        GameObject* cam = world.CreateObject("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->transform().SetPosition({0, 10, 0});
+        cam->transform().SetRotation(EulerToQuat({90, 0, 0}));
+        camera = cam->AddComponent<Camera>();
+        camera->clearColor = Color(0, 0, 0, 1);
+        unlitRed = rs->materials().Add(Material("Red", Color(1, 0, 0, 1), ShaderKind::Unlit));
+        unlitBlue = rs->materials().Add(Material("Blue", Color(0, 0, 1, 1), ShaderKind::Unlit));
+    }
+
+    MeshRenderer* Box(const char* name, Vec3 at, std::shared_ptr<Material> material, Vec3 size = {2, 1, 2}) {
+        GameObject* o = world.CreateObject(name);
+        o->transform().SetPosition(at);
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->shape.kind = MeshKind::Box;
+        r->shape.size = size;
+        r->SetSharedMaterial(std::move(material));
+        return r;
+    }
+
+    void Frame() {
+        world.Step(1.0 / 60);
+        ASSERT_TRUE(rs->ReadFrame(pixels));
+    }
+    // Virtual screen coordinates: origin bottom-left.
+    Rgb At(int x, int y) const {
+        size_t i = (size_t(kVirtualScreenHeight - 1 - y) * kVirtualScreenWidth + size_t(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    Rgb AtWorld(Vec3 p) const {
+        Vec3 s = camera->WorldToScreenPoint(p);
+        return At(int(s.x), int(s.y));
+    }
+
+    World world;
+    RenderSystem* rs = nullptr;
+    Camera* camera = nullptr;
+    std::shared_ptr<Material> unlitRed, unlitBlue;
+    std::vector<uint8_t> pixels;
+};
+
+TEST_F(GlSceneTest, ALitRedBoxAtTheCentreIsRedAndOnlyThere) {
+    Box("Box", {0, 0, 0}, rs->materials().Add(Material("LitRed", Color(1, 0, 0, 1))));
+    Frame();
+    Rgb centre = At(540, 960);
+    EXPECT_GT(centre.r, 200);
+    EXPECT_LT(centre.g, 20);
+    EXPECT_LT(centre.b, 20);
+    EXPECT_TRUE(Near(At(540 + 250, 960), {0, 0, 0}, 0)) << "right of the box is the clear colour";
+    EXPECT_TRUE(Near(At(5, 5), {0, 0, 0}, 0));
+    EXPECT_EQ(rs->stats().meshes, 1);
+}
+
+TEST_F(GlSceneTest, TintingOneRenderersOwnMaterialLeavesTheSharedOneOnTheOther) {
+    MeshRenderer* left = Box("Left", {-2, 0, 0}, unlitBlue, {1, 1, 1});
+    Box("Right", {2, 0, 0}, unlitBlue, {1, 1, 1});
+    left->material().SetColor("_BaseColor", Color(1, 0, 0, 1));
+    Frame();
+    EXPECT_TRUE(Near(AtWorld({-2, 0.5f, 0}), {255, 0, 0}, 1));
+    EXPECT_TRUE(Near(AtWorld({2, 0.5f, 0}), {0, 0, 255}, 1));
+    EXPECT_EQ(unlitBlue->color(), Color(0, 0, 1, 1));
+}
+
+TEST_F(GlSceneTest, SwitchedOffAndInactiveRenderersAreNotDrawn) {
+    MeshRenderer* off = Box("Off", {-2, 0, 0}, unlitRed, {1, 1, 1});
+    MeshRenderer* hidden = Box("Hidden", {2, 0, 0}, unlitRed, {1, 1, 1});
+    Frame();
+    ASSERT_TRUE(Near(AtWorld({-2, 0.5f, 0}), {255, 0, 0}, 1));
+    off->SetEnabled(false);
+    hidden->gameObject().SetActive(false);
+    Frame();
+    EXPECT_TRUE(Near(AtWorld({-2, 0.5f, 0}), {0, 0, 0}, 0));
+    EXPECT_TRUE(Near(AtWorld({2, 0.5f, 0}), {0, 0, 0}, 0));
+    off->SetEnabled(true);
+    Frame();
+    EXPECT_TRUE(Near(AtWorld({-2, 0.5f, 0}), {255, 0, 0}, 1));
+}
+
+TEST_F(GlSceneTest, FadedColoursBlendWithWhatIsBehindBackToFront) {
+    // An opaque red floor, a half-faded green layer above it and a half-faded blue layer above that.
+    // Back to front gives ((red * .5 + green * .5) * .5 + blue * .5); the other order would differ.
+    for (bool nearFirst : {false, true}) {
+        SCOPED_TRACE(nearFirst ? "near layer created first" : "far layer created first");
+        auto green = std::make_shared<Material>("Green", Color(0, 1, 0, 0.5f), ShaderKind::Unlit);
+        auto blue = std::make_shared<Material>("FadedBlue", Color(0, 0, 1, 0.5f), ShaderKind::Unlit);
+        std::vector<GameObject*> made;
+        if (nearFirst) made.push_back(&Box("Near", {0, 2, 0}, blue, {3, 0.1f, 3})->gameObject());
+        made.push_back(&Box("Far", {0, 1, 0}, green, {3, 0.1f, 3})->gameObject());
+        if (!nearFirst) made.push_back(&Box("Near", {0, 2, 0}, blue, {3, 0.1f, 3})->gameObject());
+        made.push_back(&Box("Floor", {0, 0, 0}, unlitRed, {5, 0.1f, 5})->gameObject());
+        Frame();
+        EXPECT_TRUE(Near(At(540, 960), {64, 64, 128}, 3));
+        // Beside both layers the floor shows unblended.
+        EXPECT_TRUE(Near(AtWorld({2.2f, 0.05f, 0}), {255, 0, 0}, 1));
+        for (GameObject* o : made) world.Destroy(o);
+        world.Step(1.0 / 60);
+    }
+}
+
+TEST_F(GlSceneTest, LineRendererDrawsAFlatRibbonAlongItsPositions) {
+    GameObject* o = world.CreateObject("Line");
+    auto* line = o->AddComponent<LineRenderer>();
+    line->SetSharedMaterial(unlitBlue);
+    line->width = 0.5f;
+    std::vector<Vec3> pts = {{-3, 0, -3}, {0, 0, -3}, {0, 0, 3}};
+    line->SetPositions(pts);
+    Frame();
+    EXPECT_TRUE(Near(AtWorld({-1.5f, 0, -3}), {0, 0, 255}, 1));
+    EXPECT_TRUE(Near(AtWorld({0, 0, 1.5f}), {0, 0, 255}, 1));
+    EXPECT_TRUE(Near(AtWorld({0, 0, -3.2f}), {0, 0, 255}, 1)) << "inside the half width";
+    EXPECT_TRUE(Near(AtWorld({0, 0, -3.5f}), {0, 0, 0}, 0)) << "outside the half width";
+    EXPECT_TRUE(Near(AtWorld({-1.5f, 0, 0}), {0, 0, 0}, 0));
+    // The line colour turns red through its own material, the shared one stays blue.
+    line->material().SetColor("_BaseColor", Color(1, 0, 0, 1));
+    Frame();
+    EXPECT_TRUE(Near(AtWorld({-1.5f, 0, -3}), {255, 0, 0}, 1));
+    EXPECT_EQ(unlitBlue->color(), Color(0, 0, 1, 1));
+}
+
+TEST_F(GlSceneTest, ParticlesDrawInTheirStartColour) {
+    GameObject* o = world.CreateObject("Burst");
+    auto* p = o->AddComponent<ParticleEffect>();
+    p->speed = 0;
+    p->size = 1;
+    p->count = 4;
+    p->SetStartColor(Color(1, 0, 1, 1));
+    Frame();
+    EXPECT_TRUE(Near(At(540, 960), {0, 0, 0}, 0));
+    p->Play();
+    Frame();
+    EXPECT_TRUE(Near(At(540, 960), {255, 0, 255}, 1));
+    EXPECT_EQ(rs->stats().particles, 4);
+    p->Stop();
+    Frame();
+    EXPECT_TRUE(Near(At(540, 960), {0, 0, 0}, 0));
+}
+
+TEST_F(GlSceneTest, OverlayQuadsDrawOnTopWithTheirTextureTheRightWayUp) {
+    Box("Box", {0, 0, 0}, unlitBlue, {20, 1, 20});  // fills the screen behind the overlay
+    // 2 x 2 texture, rows top first: red, green / blue, white.
+    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    Texture texture;
+    ASSERT_TRUE(rs->device()->UploadTexture(texture, 2, 2, texels));
+    rs->SubmitOverlayRect({100, 100}, {300, 300}, Color::White(), &texture);
+    rs->SubmitOverlayRect({400, 100}, {500, 200}, Color(1, 1, 0, 0.5f));
+    Frame();
+    // Sampling is filtered: a pixel centre half a pixel off a texel centre picks up a trace of its
+    // neighbour.
+    EXPECT_TRUE(Near(At(150, 250), {255, 0, 0}, 4)) << "top-left texel at the top-left";
+    EXPECT_TRUE(Near(At(250, 250), {0, 255, 0}, 4));
+    EXPECT_TRUE(Near(At(150, 150), {0, 0, 255}, 4));
+    EXPECT_TRUE(Near(At(250, 150), {255, 255, 255}, 4));
+    EXPECT_TRUE(Near(At(450, 150), {128, 128, 128}, 2)) << "half-faded yellow over blue";
+    EXPECT_EQ(rs->stats().overlayQuads, 2);
+    // Submissions last one frame.
+    Frame();
+    EXPECT_TRUE(Near(At(150, 250), {0, 0, 255}, 1));
+}
+
+TEST_F(GlSceneTest, CaptureSavesTheVirtualScreenAsAPngTopRowFirst) {
+    Box("Box", {0, 0, 0}, unlitRed);
+    rs->SubmitOverlayRect({0, 1820}, {100, 1920}, Color(0, 1, 0, 1));  // top-left corner
+    std::string dir = (std::filesystem::temp_directory_path() / "tether_render_capture").string();
+    std::filesystem::remove_all(dir);
+    std::string path = dir + "/shots/frame.png";
+    RecordingLogSink log;
+    rs->RequestCapture(path);
+    Frame();
+    EXPECT_TRUE(log.Contains("Screen captured: " + path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 1080);
+    EXPECT_EQ(image->h, 1920);
+    auto px = [&](int x, int row) {
+        const uint8_t* p = static_cast<const uint8_t*>(image->pixels) + size_t(row) * size_t(image->pitch) + size_t(x) * 4;
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(Near(px(50, 50), {0, 255, 0}, 1)) << "the top-left overlay is in the first rows";
+    EXPECT_TRUE(Near(px(50, 1870), {0, 0, 0}, 0)) << "and not in the last ones";
+    EXPECT_TRUE(Near(px(540, 960), {255, 0, 0}, 1));
+    SDL_FreeSurface(image);
+    // One request, one file: the next frame writes nothing new.
+    std::filesystem::remove(path);
+    Frame();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(GlSceneTest, CaptureToAnUnwritablePathIsLoggedNotFatal) {
+    RecordingLogSink log;
+    rs->RequestCapture("/proc/tether-no-such-place/shot.png");
+    Frame();
+    EXPECT_TRUE(log.Contains("Screen capture failed: /proc/tether-no-such-place/shot.png"));
+}
+
+TEST(HeadlessCaptureTest, LogsThatNothingWasDrawnAndWritesNothing) {
+    World world;
+    auto* rs = world.AddSystem(std::make_unique<RenderSystem>());
+    std::string path = (std::filesystem::temp_directory_path() / "tether_headless_shot.png").string();
+    std::filesystem::remove(path);
+    RecordingLogSink log;
+    rs->RequestCapture(path);
+    world.Step(1.0 / 60);
+    EXPECT_TRUE(log.Contains("Screen capture skipped (headless, nothing drawn): " + path));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::vector<uint8_t> frame;
+    EXPECT_FALSE(rs->ReadFrame(frame));
+    EXPECT_FALSE(rs->stats().drawn);
+}
+
+}  // namespace
+}  // namespace tether
