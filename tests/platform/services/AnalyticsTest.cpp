@@ -187,6 +187,25 @@ TEST_F(AnalyticsTest, UnwritableDataFolderKeepsTheGameRunning) {
     }
 }
 
+// A journal that stops taking writes (a full disk) is reported once; the calls still reach the log.
+TEST_F(AnalyticsTest, JournalThatFailsWhileRunningIsReportedOnce) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand in for a full disk";
+    fs::create_symlink("/dev/full", journal);
+    RecordingLogSink log;
+    auto output = AnalyticsOutput::Create(folder);
+    RecordingAnalyticsSink record(output);
+    PublisherAnalytics publisher(output);
+    publisher.GameStarted("0");
+    publisher.GameStarted("1");
+    EXPECT_FALSE(output->journalStatus());
+    EXPECT_EQ(record.calls.size(), 2u);
+    int reports = 0;
+    for (const std::string& line : log.lines)
+        reports += line.find("cannot write " + journal) != std::string::npos;
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(log.Contains(R"(analytics: {"service":"publisher","call":"game_started","level":"1"})"));
+}
+
 TEST_F(AnalyticsTest, RemoteValueIsTheDefaultUntilOneArrives) {
     auto output = AnalyticsOutput::Create("");
     RecordingAnalyticsSink record(output);
