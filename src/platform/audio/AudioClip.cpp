@@ -51,8 +51,8 @@ AudioClipLoadResult AudioClip::LoadWav(const std::string& path) {
 
     const int outChannels = wavFormat.channels > 2 ? 2 : wavFormat.channels;
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, Uint8(outChannels),
-                          wavFormat.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
+                          Uint8(outChannels), wavFormat.freq) < 0) {
         SDL_FreeWAV(data);
         return Fail(path, std::string("unsupported sample format (") + SDL_GetError() + ")");
     }

@@ -25,7 +25,7 @@ struct AudioClipLoadResult {
 };
 
 class AudioClip {
-public:
+  public:
     // The asset kind data files use for references to clips (by name).
     static constexpr const char* kAssetType = "clip";
     static constexpr int kMaxSampleRate = 192000;
@@ -49,7 +49,7 @@ public:
     // Where the clip came from; empty for clips made in memory.
     const std::string& path() const { return path_; }
 
-private:
+  private:
     AudioClip() = default;
     std::string name_;
     std::string path_;

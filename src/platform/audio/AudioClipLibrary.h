@@ -23,7 +23,7 @@ struct AudioFolderLoadReport {
 };
 
 class AudioClipLibrary {
-public:
+  public:
     // Loads every "*.wav" file directly in `folder` (in file-name order), each named after its file
     // stem. A file that fails is logged and listed in the report, and the others still load.
     AudioFolderLoadReport LoadFolder(const std::string& folder);
@@ -38,7 +38,7 @@ public:
     const std::vector<std::string>& names() const { return names_; }
     size_t size() const { return names_.size(); }
 
-private:
+  private:
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> byName_;
     std::vector<std::string> names_;
 };

@@ -52,8 +52,8 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceSettings& settin
             break;
         case AudioOutput::Device:
             if (!d->OpenDevice(settings)) {
-                const std::string which = settings.deviceName.empty() ? "the default device"
-                                                                      : "\"" + settings.deviceName + "\"";
+                const std::string which =
+                    settings.deviceName.empty() ? "the default device" : "\"" + settings.deviceName + "\"";
                 d->FallBackToSilence("no audio device could be opened (" + which + ")");
             }
             break;
@@ -101,9 +101,17 @@ bool AudioDevice::OpenLoopback(const AudioDeviceSettings&) {
         return false;
     }
     // Plain stereo panning and no limiter: what is rendered is the plain sum of the voices.
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                 ALC_FLOAT_SOFT, ALC_FREQUENCY, sampleRate_, ALC_HRTF_SOFT, ALC_FALSE,
-                                 ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 sampleRate_,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 ALC_OUTPUT_LIMITER_SOFT,
+                                 ALC_FALSE,
+                                 0};
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context) {
         alcCloseDevice(device);

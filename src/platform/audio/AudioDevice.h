@@ -50,7 +50,7 @@ struct VoiceParams {
 };
 
 class AudioDevice {
-public:
+  public:
     static constexpr float kMaxPitch = 16;
 
     // Never fails: an output that cannot be opened gives a Silent device and one log line.
@@ -97,7 +97,7 @@ public:
     // mixer keeps its own time).
     void AdvanceSilent(double seconds);
 
-private:
+  private:
     struct Voice {
         bool inUse = false;
         uint32_t source = 0;  // OpenAL source name; 0 when silent
@@ -127,7 +127,7 @@ private:
     AudioOutput output_ = AudioOutput::Silent;
     int sampleRate_ = 44100;
     float masterGain_ = 1;
-    struct AlState;                // OpenAL device, context and entry points; null when silent
+    struct AlState;  // OpenAL device, context and entry points; null when silent
     std::unique_ptr<AlState> al_;
     std::vector<Voice> voices_;
     std::vector<VoiceId> freeVoices_;

@@ -18,7 +18,8 @@ AudioSystem* AudioSource::System() const {
     AudioSystem* system = world().GetSystem<AudioSystem>();
     if (!system && !warnedNoSystem_) {
         warnedNoSystem_ = true;
-        Log::Write("audio: " + gameObject().name() + ": no audio system in this world; sound calls do nothing");
+        Log::Write("audio: " + gameObject().name() +
+                   ": no audio system in this world; sound calls do nothing");
     }
     return system;
 }

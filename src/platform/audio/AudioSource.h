@@ -24,7 +24,7 @@ namespace tether {
 class AudioSystem;
 
 class AudioSource : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "AudioSource";
     static void Describe(FieldBuilder<AudioSource>& b);
 
@@ -53,11 +53,11 @@ public:
     // This source's one-shots still playing.
     int playingOneShots() const;
 
-protected:
+  protected:
     void OnDisabled() override;
     void OnDestroyed() override;
 
-private:
+  private:
     AudioSystem* System() const;
     void Record(const AudioClip& clip, float gain, bool oneShot) const;
 

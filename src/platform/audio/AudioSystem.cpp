@@ -31,7 +31,9 @@ void AudioSystem::SetMasterVolume(float volume) {
     ApplyMasterGain();
 }
 
-void AudioSystem::ApplyMasterGain() { device_->SetMasterGain(enabled_ ? masterVolume_ : 0.0f); }
+void AudioSystem::ApplyMasterGain() {
+    device_->SetMasterGain(enabled_ ? masterVolume_ : 0.0f);
+}
 
 int AudioSystem::CountPlays(std::string_view clipName, std::string_view sourceName) const {
     return int(std::count_if(recording_.begin(), recording_.end(), [&](const PlayRecord& r) {
@@ -59,7 +61,8 @@ void AudioSystem::ReleaseVoice(VoiceId voice) {
     mainVoices_.erase(it);
 }
 
-void AudioSystem::PlayOneShot(Handle owner, std::shared_ptr<const AudioClip> clip, const VoiceParams& params) {
+void AudioSystem::PlayOneShot(Handle owner, std::shared_ptr<const AudioClip> clip,
+                              const VoiceParams& params) {
     if (!clip) return;
     OwnedVoice* slot = nullptr;
     for (OwnedVoice& v : oneShots_)
@@ -72,9 +75,9 @@ void AudioSystem::PlayOneShot(Handle owner, std::shared_ptr<const AudioClip> cli
         if (voice != kNoVoice) slot = &oneShots_.emplace_back(OwnedVoice{voice, {}, 0});
     }
     if (!slot && !oneShots_.empty()) {
-        slot = &*std::min_element(oneShots_.begin(), oneShots_.end(), [](const OwnedVoice& a, const OwnedVoice& b) {
-            return a.startOrder < b.startOrder;
-        });
+        slot = &*std::min_element(
+            oneShots_.begin(), oneShots_.end(),
+            [](const OwnedVoice& a, const OwnedVoice& b) { return a.startOrder < b.startOrder; });
         if (!warnedPoolFull_) {
             warnedPoolFull_ = true;
             Log::Write("audio: every one-shot voice is busy; the oldest one-shot was cut");

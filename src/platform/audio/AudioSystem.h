@@ -25,7 +25,7 @@
 namespace tether {
 
 class AudioSystem : public System {
-public:
+  public:
     // One-shots overlap on a pool of voices that grows up to this size; past it the oldest one-shot
     // is cut (logged once).
     static constexpr size_t kMaxOneShotVoices = 32;
@@ -70,7 +70,7 @@ public:
 
     void EndFrame(World& world) override;
 
-private:
+  private:
     struct OwnedVoice {
         VoiceId voice = kNoVoice;
         Handle owner;

@@ -4,6 +4,8 @@
 
 namespace tether {
 
-void RegisterAudioTypes(TypeRegistry& registry) { registry.Add<AudioSource>(); }
+void RegisterAudioTypes(TypeRegistry& registry) {
+    registry.Add<AudioSource>();
+}
 
 }  // namespace tether

@@ -9,11 +9,11 @@ namespace tether {
 struct PlayRecord {
     std::string sourceName;  // name of the scene object carrying the source
     std::string clipName;
-    float pitch = 1;         // the source's pitch at the call
-    float volume = 1;        // the gain the sound was started with (source volume x one-shot scale)
-    bool oneShot = false;    // PlayOneShot (on top) rather than Play (from the start)
-    uint64_t frame = 0;      // frames the world had completed at the call
-    double time = 0;         // the world's game time at the call
+    float pitch = 1;       // the source's pitch at the call
+    float volume = 1;      // the gain the sound was started with (source volume x one-shot scale)
+    bool oneShot = false;  // PlayOneShot (on top) rather than Play (from the start)
+    uint64_t frame = 0;    // frames the world had completed at the call
+    double time = 0;       // the world's game time at the call
 };
 
 }  // namespace tether

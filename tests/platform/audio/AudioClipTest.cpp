@@ -16,11 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 class AudioClipFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tether_audio_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("tether_audio_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -145,10 +144,10 @@ TEST(ShippedSounds, EveryClipIsThereShortCleanAndAtItsLevel) {
     AudioClipLibrary library;
     AudioFolderLoadReport report = library.LoadFolder(std::string(TETHER_ASSETS_DIR) + "/sounds");
     EXPECT_TRUE(report.ok()) << report.errors.front();
-    const char* names[] = {"general_0_lock_open", "general_1_lock_vanish", "general_2_strike",
-                           "general_3_spare",     "general_4_turn",        "general_5_release",
+    const char* names[] = {"general_0_lock_open", "general_1_lock_vanish",    "general_2_strike",
+                           "general_3_spare",     "general_4_turn",           "general_5_release",
                            "general_6_spare",     "general_7_level_complete", "chain_break",
-                           "pillar_lit",          "end_point_reached",     "level_complete"};
+                           "pillar_lit",          "end_point_reached",        "level_complete"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         auto clip = library.Find(name);

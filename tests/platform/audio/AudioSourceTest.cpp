@@ -16,7 +16,7 @@ namespace {
 
 // A world with an audio system on the given output and a few clips of distinct tones.
 class AudioSourceTest : public ::testing::Test {
-protected:
+  protected:
     AudioSourceTest() {
         AudioDeviceSettings s;
         s.output = AudioOutput::Loopback;

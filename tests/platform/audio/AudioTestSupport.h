@@ -82,8 +82,10 @@ inline double Rms(std::span<const float> x) {
 }
 
 // A canonical PCM WAV file: 44-byte header and the samples.
-inline std::vector<uint8_t> WavBytes(int rate, int channels, int bitsPerSample, std::span<const uint8_t> data) {
+inline std::vector<uint8_t> WavBytes(int rate, int channels, int bitsPerSample,
+                                     std::span<const uint8_t> data) {
     std::vector<uint8_t> b;
+    b.reserve(44 + data.size());
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
     };
@@ -91,7 +93,9 @@ inline std::vector<uint8_t> WavBytes(int rate, int channels, int bitsPerSample, 
         b.push_back(uint8_t(v));
         b.push_back(uint8_t(v >> 8));
     };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+    };
     const uint32_t blockAlign = uint32_t(channels * bitsPerSample / 8);
     tag("RIFF");
     u32(uint32_t(36 + data.size()));
@@ -106,7 +110,7 @@ inline std::vector<uint8_t> WavBytes(int rate, int channels, int bitsPerSample, 
     u16(uint16_t(bitsPerSample));
     tag("data");
     u32(uint32_t(data.size()));
-    b.insert(b.end(), data.begin(), data.end());
+    for (uint8_t x : data) b.push_back(x);
     return b;
 }
 
