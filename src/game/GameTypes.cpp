@@ -1,0 +1,28 @@
+#include "game/GameTypes.h"
+
+#include "game/feedback/SoundsManager.h"
+#include "game/flow/GameController.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/TutorialManager.h"
+#include "game/flow/loader.h"
+#include "game/shapes/InputManager.h"
+#include "game/shapes/ShapeObject.h"
+
+namespace tether::game {
+
+void RegisterGameTypes(TypeRegistry& registry) {
+    registry.Add<GameController>();
+    registry.Add<LevelManager>();
+    registry.Add<Level>();
+    registry.Add<TutorialManager>();
+    registry.Add<EnvironmentManager>();
+    registry.Add<loader>();
+    registry.Add<SoundsManager>();
+    registry.Add<InputManager>();
+    registry.Add<HolderObject>();
+    registry.Add<ScoreCounter>();
+    registry.Add<ShapeObject>();
+}
+
+}  // namespace tether::game

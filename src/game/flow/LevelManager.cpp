@@ -1,0 +1,73 @@
+#include "game/flow/LevelManager.h"
+
+#include "game/flow/GameStore.h"
+#include "game/flow/Level.h"
+#include "game/flow/loader.h"
+#include "platform/core/Log.h"
+
+namespace tether::game {
+
+void LevelManager::OnCreated() { LEVEL = StoreGetInt(world(), kLevelKey, 0); }
+
+void LevelManager::SpawnLevel() { world().StartSequence(this, SpawnLevelSequence()); }
+
+void LevelManager::Retry() { world().StartSequence(this, RetrySequence()); }
+
+void LevelManager::IncreaseLevel() {
+    LEVEL += 1;
+    StoreSetInt(world(), kLevelKey, LEVEL);
+}
+
+void LevelManager::DestroyCurrentLevel() {
+    Transform& t = transform();
+    if (t.childCount() == 0) return;
+    GameObject& first = t.GetChild(0)->gameObject();
+    first.transform().SetParent(nullptr, true);
+    world().Destroy(&first);
+}
+
+int32_t LevelManager::ChooseTemplateIndex(int32_t level, int32_t count, Random& random) {
+    if (level < count) return level;
+    // Past the end the draw runs from the seventh template on; a shorter list draws from all of it,
+    // so that there is always a template to pick.
+    const int32_t first = count >= 7 ? 6 : 0;
+    return random.Range(first, count);
+}
+
+Level* LevelManager::Build(int32_t index) {
+    const TemplateRef& ref = levelTemplates[size_t(index)];
+    GameObject* root = ref.root.Get();
+    if (!root) {
+        Log::Write("LevelManager: level template " + std::to_string(index) + " (" + ref.path + ") is missing");
+        return nullptr;
+    }
+    GameObject* copy = world().Instantiate(*root, &transform());
+    Level* level = copy->GetComponent<Level>();
+    if (!level) Log::Write("LevelManager: level template " + ref.path + " has no Level component at its root");
+    return level;
+}
+
+Task LevelManager::SpawnLevelSequence() {
+    DestroyCurrentLevel();
+    co_await WaitEndOfFrame{};
+    const int32_t count = static_cast<int32_t>(levelTemplates.size());
+    if (count == 0) {
+        Log::Write("LevelManager: no level templates to build");
+        co_return;
+    }
+    const int32_t index = ChooseTemplateIndex(LEVEL, count, world().random());
+    lastLevelIndex = index;
+    curLevel = Build(index);
+    if (OnLevelSpawned.HasSubscribers()) OnLevelSpawned.Raise();
+    if (loader* bridge = loader::INSTANCE.Get()) bridge->LogLevelLevelStarted(StoreGetInt(world(), kLevelKey, 0));
+}
+
+Task LevelManager::RetrySequence() {
+    DestroyCurrentLevel();
+    co_await WaitEndOfFrame{};
+    if (lastLevelIndex < 0 || size_t(lastLevelIndex) >= levelTemplates.size()) co_return;
+    // The score counters count against curLevel: it must name the rebuilt level, not the destroyed one.
+    curLevel = Build(lastLevelIndex);
+}
+
+}  // namespace tether::game

@@ -1,0 +1,49 @@
+#pragma once
+// Chooses the level to play, builds it from its template as this object's child, and keeps the
+// persisted level index under the save key "LEVEL".
+//
+// Ownership: the level built last is this object's first child; the manager destroys it before
+// building another. `curLevel` follows every build, the in-place retry included.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/World.h"
+
+namespace tether::game {
+
+class Level;
+
+class LevelManager : public Component {
+public:
+    static constexpr const char* kTypeName = "LevelManager";
+    static constexpr const char* kLevelKey = "LEVEL";
+    static void Describe(FieldBuilder<LevelManager>& b) {
+        b.Field<&LevelManager::levelTemplates>("levelTemplates");
+    }
+
+    static inline int32_t LEVEL = 0;
+    std::vector<TemplateRef> levelTemplates;
+    int32_t lastLevelIndex = 0;
+    static inline StaticEvent<> OnLevelSpawned;
+    Ref<Level> curLevel;
+
+    void SpawnLevel();
+    void IncreaseLevel();
+    int32_t GetLevel() const { return LEVEL; }
+    void Retry();
+    void DestroyCurrentLevel();
+    // The template index a spawn picks for `level` with `count` templates (draws from the random
+    // source past the end of the list).
+    static int32_t ChooseTemplateIndex(int32_t level, int32_t count, Random& random);
+
+protected:
+    void OnCreated() override;
+
+private:
+    Task SpawnLevelSequence();
+    Task RetrySequence();
+    Level* Build(int32_t index);
+};
+
+}  // namespace tether::game

@@ -1,0 +1,40 @@
+"""The shipped shape-puzzle levels, in playing order. make_levels.py turns them into level files."""
+from shapes import Level, Piece
+
+CORAL, TEAL, AMBER, VIOLET, SKY, LIME = "#ff6b6b", "#2ec4b6", "#ffb703", "#8e7dff", "#4cc9f0", "#90be6d"
+
+L3 = [(0, 0), (1, 0), (0, 1)]
+I3 = [(0, -1), (0, 0), (0, 1)]
+D2 = [(0, 0), (1, 0)]
+L4 = [(0, 0), (0, 1), (0, 2), (1, 0)]
+J4 = [(0, 0), (0, 1), (0, 2), (-1, 0)]
+T4 = [(0, 0), (-1, 0), (1, 0), (0, 1)]
+S4 = [(0, 0), (1, 0), (0, 1), (-1, 1)]
+P5 = [(0, 0), (1, 0), (0, 1), (1, 1), (0, 2)]
+
+LEVELS = [
+    # One piece, one turn: learn the tap.
+    Level("level_01", 5, 7, [Piece("Corner", (2, 3), L3, 1, CORAL)], spare_moves=2, tutorial=True),
+    # One piece that needs two turns.
+    Level("level_02", 5, 7, [Piece("Tee", (2, 3), T4, 2, TEAL)], spare_moves=1),
+    # Two pieces far apart, three turns in all.
+    Level("level_03", 5, 7, [Piece("Corner", (1, 4), L3, 3, AMBER), Piece("Bar", (3, 1), I3, 1, SKY)],
+          spare_moves=1),
+    # The bar sweeps through the corner: drop the corner first.
+    Level("level_04", 5, 7, [Piece("Bar", (2, 3), I3, 1, VIOLET), Piece("Corner", (3, 4), L3, 1, CORAL)],
+          spare_moves=1),
+    # Three pieces, one order works.
+    Level("level_05", 5, 7, [Piece("Tee", (2, 2), T4, 2, TEAL), Piece("Domino", (3, 4), D2, 1, AMBER),
+                             Piece("Bar", (1, 5), I3, 1, LIME)], spare_moves=1),
+    # A long piece with three turns among two others.
+    Level("level_06", 6, 8, [Piece("Ell", (2, 3), L4, 3, SKY), Piece("Corner", (4, 5), L3, 2, CORAL),
+                             Piece("Domino", (4, 1), D2, 1, VIOLET)], spare_moves=1),
+    # Four pieces, no spare move.
+    Level("level_07", 6, 8, [Piece("Ess", (2, 2), S4, 1, LIME), Piece("Tee", (3, 5), T4, 2, AMBER),
+                             Piece("Bar", (5, 3), I3, 1, TEAL), Piece("Corner", (0, 5), L3, 1, CORAL)],
+          spare_moves=0),
+    # Five pieces, tight.
+    Level("level_08", 6, 8, [Piece("Pee", (2, 4), P5, 2, VIOLET), Piece("Jay", (4, 2), J4, 1, SKY),
+                             Piece("Domino", (0, 1), D2, 3, AMBER), Piece("Bar", (5, 6), I3, 1, LIME),
+                             Piece("Corner", (0, 6), L3, 1, CORAL)], spare_moves=0),
+]

@@ -1,0 +1,175 @@
+"""Shape-puzzle level model: pieces on a grid, quarter turns about a pivot cell, strike and drop rules.
+
+The geometry matches the level files that make_levels.py writes: cells are boxes CELL_SIZE wide on a
+1-unit grid, a holder turns its piece about the pivot cell's centre, a turn follows the out-quadratic
+ease over 0.35 s sampled at the frames the game steps (1/60 s), and a turn strikes when a turning cell
+comes within STRIKE_MARGIN of a cell of another piece still on the board.
+"""
+import math
+from collections import deque
+from dataclasses import dataclass, field
+
+CELL_SIZE = 0.86
+STRIKE_MARGIN = 0.04      # boxes closer than this count as touching
+CLEAR_MARGIN = 0.12       # a turn that passes closer than this but does not touch is ambiguous
+TURN_FRAMES = 21          # 0.35 s at 60 frames per second
+
+
+def rotate(offset, turns):
+    """One turn maps (dx, dz) to (dz, -dx): +90 degrees about world up."""
+    dx, dz = offset
+    for _ in range(turns % 4):
+        dx, dz = dz, -dx
+    return (dx, dz)
+
+
+@dataclass
+class Piece:
+    name: str
+    pivot: tuple            # grid cell (x, z) of the pivot, which never moves
+    solved: list            # cell offsets from the pivot in the orientation that fits the slot
+    turns_needed: int       # quarter turns from the starting orientation to the solved one (1..3)
+    color: str = "#ff6b6b"
+
+    def cells(self, turns_done):
+        """Grid cells of the piece after `turns_done` clean turns from its start."""
+        start = -self.turns_needed
+        return [(self.pivot[0] + o[0], self.pivot[1] + o[1]) for o in
+                (rotate(c, start + turns_done) for c in self.solved)]
+
+    def slot(self):
+        return [(self.pivot[0] + c[0], self.pivot[1] + c[1]) for c in self.solved]
+
+
+def ease_out_quad(t):
+    return 1 - (1 - t) * (1 - t)
+
+
+def square_corners(cx, cz, angle):
+    h = CELL_SIZE / 2
+    c, s = math.cos(angle), math.sin(angle)
+    out = []
+    for ux, uz in ((-h, -h), (h, -h), (h, h), (-h, h)):
+        out.append((cx + ux * c + uz * s, cz - ux * s + uz * c))
+    return out
+
+
+def separation(a, b):
+    """Largest separating gap between two convex polygons along their edge normals (negative: overlap)."""
+    best = -1e9
+    for poly in (a, b):
+        for i in range(len(poly)):
+            x1, z1 = poly[i]
+            x2, z2 = poly[(i + 1) % len(poly)]
+            nx, nz = z2 - z1, -(x2 - x1)
+            n = math.hypot(nx, nz)
+            nx, nz = nx / n, nz / n
+            pa = [x * nx + z * nz for x, z in a]
+            pb = [x * nx + z * nz for x, z in b]
+            gap = max(min(pb) - max(pa), min(pa) - max(pb))
+            best = max(best, gap)
+    return best
+
+
+def turn_clearance(piece, turns_done, others):
+    """Smallest gap between the turning piece and the cells of `others` (lists of cells) over the turn."""
+    px, pz = piece.pivot
+    offsets = [(x - px, z - pz) for x, z in piece.cells(turns_done)]
+    static = [square_corners(x, z, 0) for cells in others for x, z in cells]
+    least = 1e9
+    for f in range(1, TURN_FRAMES + 1):
+        angle = (math.pi / 2) * ease_out_quad(f / TURN_FRAMES)
+        c, s = math.cos(angle), math.sin(angle)
+        for dx, dz in offsets:
+            # Turning +angle about world up: (dx, dz) -> (dx c + dz s, -dx s + dz c).
+            cx, cz = px + dx * c + dz * s, pz - dx * s + dz * c
+            moving = square_corners(cx, cz, angle)
+            for st in static:
+                least = min(least, separation(moving, st))
+    return least
+
+
+@dataclass
+class Level:
+    name: str
+    width: int
+    height: int
+    pieces: list
+    spare_moves: int = 1
+    tutorial: bool = False
+    holes: set = field(default_factory=set)
+
+    def __post_init__(self):
+        self._gaps = {}
+        for p in self.pieces:
+            self.holes |= set(p.slot())
+
+    def check(self):
+        seen = {}
+        for p in self.pieces:
+            for c in p.cells(0):
+                if not (0 <= c[0] < self.width and 0 <= c[1] < self.height):
+                    raise ValueError(f"{self.name}: {p.name} cell {c} is off the board")
+                if c in seen:
+                    raise ValueError(f"{self.name}: {p.name} overlaps {seen[c]} at {c}")
+                seen[c] = p.name
+            for c in p.slot():
+                if not (0 <= c[0] < self.width and 0 <= c[1] < self.height):
+                    raise ValueError(f"{self.name}: {p.name} slot {c} is off the board")
+            if all(c in self.holes for c in p.cells(0)):
+                raise ValueError(f"{self.name}: {p.name} starts over holes")
+
+    def step(self, state, i):
+        """Taps piece i in `state` (tuple of turns done, None once dropped). Returns (state, struck)."""
+        p = self.pieces[i]
+        done = state[i]
+        gap = 1e9
+        for j in range(len(state)):
+            if j == i or state[j] is None:
+                continue
+            key = (i, done % 4, j, state[j] % 4)
+            if key not in self._gaps:
+                self._gaps[key] = turn_clearance(p, done, [self.pieces[j].cells(state[j])])
+            gap = min(gap, self._gaps[key])
+        if CLEAR_MARGIN > gap >= STRIKE_MARGIN:
+            raise ValueError(f"{self.name}: turning {p.name} from {done} passes {gap:.3f} from a piece: "
+                             "too close to tell a strike from a miss")
+        if gap < STRIKE_MARGIN:
+            return state, True
+        done += 1
+        new = list(state)
+        new[i] = None if all(c in self.holes for c in p.cells(done)) else done
+        return tuple(new), False
+
+    def solve(self):
+        """Shortest list of taps (piece indices) that drops every piece; strikes are never useful."""
+        start = tuple(0 for _ in self.pieces)
+        prev = {start: None}
+        queue = deque([start])
+        while queue:
+            s = queue.popleft()
+            if all(v is None for v in s):
+                taps = []
+                while prev[s] is not None:
+                    s, i = prev[s]
+                    taps.append(i)
+                return list(reversed(taps))
+            for i, v in enumerate(s):
+                if v is None or v >= 8:
+                    continue
+                n, struck = self.step(s, i)
+                if struck or n in prev:
+                    continue
+                prev[n] = (s, i)
+                queue.append(n)
+        raise ValueError(f"{self.name}: no solution")
+
+    def strikes_in_naive_order(self):
+        """How many taps of the naive order (each piece turned to its slot, first to last) strike."""
+        s = tuple(0 for _ in self.pieces)
+        strikes = 0
+        for i, p in enumerate(self.pieces):
+            for _ in range(p.turns_needed):
+                s, struck = self.step(s, i)
+                strikes += struck
+        return strikes
