@@ -396,6 +396,9 @@ void GlDevice::ReadVirtualScreen(std::vector<uint8_t>& rgba) {
     rgba.resize(row * kVirtualScreenHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Seen with Mesa's software rasteriser: after two presented frames in a row, a read-back could
+    // return the frame before unless the pipeline is drained first. Read-back is rare (captures, tests).
+    glFinish();
     glReadPixels(0, 0, kVirtualScreenWidth, kVirtualScreenHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // GL gives the bottom row first; images start at the top.
     rowScratch_.resize(row);

@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DirectionalLight.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
@@ -96,6 +97,44 @@ TEST_F(GlSceneTest, ALitRedBoxAtTheCentreIsRedAndOnlyThere) {
     EXPECT_TRUE(Near(At(540 + 250, 960), {0, 0, 0}, 0)) << "right of the box is the clear colour";
     EXPECT_TRUE(Near(At(5, 5), {0, 0, 0}, 0));
     EXPECT_EQ(rs->stats().meshes, 1);
+}
+
+TEST_F(GlSceneTest, LitFacesFollowTheLightsDirectionIntensityAndAmbient) {
+    // A white lit box seen from above: its top face (normal +y) gets ambient + light * wrap^2, where
+    // wrap = (n . -direction) / 2 + 1/2.
+    Box("Box", {0, 0, 0}, rs->materials().Add(Material("White", Color(0.5f, 0.5f, 0.5f, 1))));
+    GameObject* lightObject = world.CreateObject("Sun");
+    auto* light = lightObject->AddComponent<DirectionalLight>();
+    light->ambientColor = Color(0.2f, 0.1f, 0.0f, 1);
+    struct Case {
+        const char* name;
+        Vec3 euler;
+        float intensity;
+        float wrap;
+    };
+    const Case cases[] = {
+        {"straight down", {90, 0, 0}, 1.0f, 1.0f},
+        {"from the side", {0, 90, 0}, 1.0f, 0.5f},
+        {"from below", {-90, 0, 0}, 1.0f, 0.0f},
+        {"straight down, dimmed", {90, 0, 0}, 0.5f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        lightObject->transform().SetRotation(EulerToQuat(c.euler));
+        light->intensity = c.intensity;
+        Frame();
+        float k = c.intensity * c.wrap * c.wrap;
+        Rgb expected{int(std::lround(0.5f * (0.2f + k) * 255)), int(std::lround(0.5f * (0.1f + k) * 255)),
+                     int(std::lround(0.5f * k * 255))};
+        EXPECT_TRUE(Near(At(540, 960), expected, 2)) << c.name;
+    }
+    // Without a light the system's default lighting applies.
+    world.Destroy(lightObject);
+    world.Step(1.0 / 60);  // the destruction takes effect at the end of this frame
+    rs->defaultLighting().direction = {0, -1, 0};
+    rs->defaultLighting().ambient = Color(0, 0, 0, 1);
+    rs->defaultLighting().intensity = 1;
+    Frame();
+    EXPECT_TRUE(Near(At(540, 960), {128, 128, 128}, 2));
 }
 
 TEST_F(GlSceneTest, TintingOneRenderersOwnMaterialLeavesTheSharedOneOnTheOther) {
