@@ -1,0 +1,76 @@
+#pragma once
+// The layout of one UI element: where its rectangle sits inside its parent's rectangle.
+//
+// Layout rule (all in virtual screen pixels, y up):
+//   parent rect P  the rectangle of the nearest ancestor that has a RectTransform, or the whole virtual
+//                  screen (1080 x 1920) when that ancestor, or this object, carries a Canvas, or when
+//                  there is no such ancestor;
+//   anchors        the points P.min + P.size * anchorMin and P.min + P.size * anchorMax;
+//   size           (anchorMax - anchorMin) * P.size + sizeDelta;
+//   pivot point    the anchor point at `pivot` between the two anchors, plus anchoredPosition;
+//   rectangle      the pivot point minus size * pivot, of that size.
+// An object with a Canvas always covers the whole virtual screen: its own anchors and sizes are not read.
+// The object's Transform position and rotation are not read; the x and y of its local scale scale the
+// element (and its children) about its pivot point, so scale tweens work on UI elements.
+//
+// Every query walks the parent chain at the moment of the call: nothing is cached, so a change to any
+// ancestor is seen at once and there is nothing to invalidate.
+#include "platform/core/Component.h"
+#include "platform/ui/UiRect.h"
+
+namespace tether {
+
+class Canvas;
+
+// Maps a RectTransform's local space (origin at its pivot point, unscaled pixels) to the screen.
+struct UiAffine {
+    Vec2 scale{1, 1};
+    Vec2 offset{0, 0};
+    Vec2 Apply(Vec2 local) const { return local * scale + offset; }
+};
+
+class RectTransform : public Component {
+  public:
+    static constexpr const char* kTypeName = "RectTransform";
+    static void Describe(FieldBuilder<RectTransform>& b) {
+        b.Field<&RectTransform::anchorMin>("anchorMin");
+        b.Field<&RectTransform::anchorMax>("anchorMax");
+        b.Field<&RectTransform::pivot>("pivot");
+        b.Field<&RectTransform::anchoredPosition>("anchoredPosition");
+        b.Field<&RectTransform::sizeDelta>("sizeDelta");
+    }
+
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 sizeDelta{100, 100};
+
+    // ---- set-up helpers ----
+    void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
+    // Anchors and pivot at one point of the parent (0..1 on each axis), with a fixed size.
+    void Place(Vec2 anchorAndPivot, Vec2 position, Vec2 size);
+    // Fills the parent, inset by `inset` pixels on every side.
+    void Stretch(float inset = 0);
+
+    // ---- queries ----
+    // The rectangle in local space: origin at the pivot point, unscaled.
+    UiRect rect() const;
+    // The rectangle on the virtual screen, scales of this element and its ancestors applied.
+    UiRect ScreenRect() const;
+    // Local space (origin at the pivot point) to virtual screen pixels, and back. ScreenToLocal fails
+    // (false, `local` untouched) when a scale of zero collapses the element.
+    UiAffine LocalToScreen() const;
+    bool ScreenToLocal(Vec2 screen, Vec2& local) const;
+    // The canvas this element is drawn on: the nearest Canvas on this object or an ancestor; null when
+    // there is none (then the element is laid out against the whole screen but not drawn).
+    Canvas* canvas() const;
+    // The RectTransform of the nearest ancestor that has one, or null.
+    RectTransform* parentRect() const;
+
+  private:
+    // Local rectangle size and the local-to-screen mapping, from the parent chain.
+    void Resolve(Vec2& size, UiAffine& toScreen) const;
+};
+
+}  // namespace tether

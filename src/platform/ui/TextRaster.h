@@ -1,0 +1,43 @@
+#pragma once
+// The texture of one label's text: white glyphs with coverage in alpha, tinted when drawn, so a colour
+// change costs nothing. Remade only when the text, the font, the size or the line alignment change;
+// a frame that shows the same text as the last one allocates nothing.
+//
+// Owned by its label (Text, WorldText). Used by the UiSystem in the frame's draw submission, with the
+// GL context current; never headless.
+#include <memory>
+#include <string>
+
+#include "platform/render/Texture.h"
+
+namespace tether {
+
+class Font;
+class RenderSystem;
+
+enum class LineAlignment { Left, Center, Right };
+
+class TextRaster {
+  public:
+    // Brings the texture up to date and returns it, or null when there is nothing to draw (empty text,
+    // no face, a failed upload; failures are logged by the font or the render system).
+    const Texture* Update(RenderSystem& render, Font& font, const std::string& text, int pixelSize,
+                          LineAlignment align);
+    // Pixel size of the texture (0 x 0 before the first raster).
+    int width() const { return texture_ ? texture_->width() : 0; }
+    int height() const { return texture_ ? texture_->height() : 0; }
+    // Number of times the pixels were made: lets tests see that unchanged text is not redone.
+    int rasterCount() const { return rasterCount_; }
+
+  private:
+    std::string content_;
+    const Font* font_ = nullptr;
+    int size_ = 0;
+    LineAlignment align_ = LineAlignment::Center;
+    bool valid_ = false;
+    bool drawable_ = false;
+    int rasterCount_ = 0;
+    std::unique_ptr<Texture> texture_;
+};
+
+}  // namespace tether

@@ -1,0 +1,387 @@
+#include "platform/ui/UiFlowKit.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiBuilder.h"
+#include "platform/ui/UiStyle.h"
+#include "platform/ui/UiSystem.h"
+
+namespace tether {
+
+namespace style = ui_style;
+
+StaticEvent<> UiFlowKit::OnGameScreenShown;
+StaticEvent<int> UiFlowKit::OnLevelCompleteScreenShown;
+StaticEvent<> UiFlowKit::OnNextLevel;
+
+namespace {
+
+template <class... Args>
+struct Handler {
+    Ref<Component> owner;
+    std::function<void(Args...)> fn;
+    bool Has() const { return fn && owner; }
+    void Set(Component* o, std::function<void(Args...)> f) {
+        owner = f ? Ref<Component>(o) : Ref<Component>();
+        fn = o ? std::move(f) : nullptr;
+    }
+    void Call(Args... args) {
+        auto f = fn;  // the handler may replace itself
+        f(args...);
+    }
+};
+
+Handler<int> gLevelComplete;
+Handler<> gGameOver;
+Handler<> gRetry;
+Ref<UiFlowKit> gInstance;
+
+constexpr const char* kCanvasName = "KitCanvas";
+constexpr const char* kSoundIcon = "\xE2\x99\xAB";    // U+266B beamed eighth notes
+constexpr const char* kHapticsIcon = "\xE2\x89\x8B";  // U+224B triple tilde: a buzz
+
+RectTransform& Rect(Component* c) {
+    return RectOf(*c);
+}
+
+// A centred panel on a dimmed backdrop, inactive until shown.
+GameObject* BuildModal(World& w, const char* name, Transform* parent, Vec2 panelSize, Transform*& panel) {
+    RectTransform* screen = CreateUiObject(w, name, parent);
+    screen->Stretch();
+    Image* backdrop = CreateImage(w, "Backdrop", &screen->transform(), style::kBackdrop);
+    Rect(backdrop).Stretch();
+    Image* box = CreateImage(w, "Panel", &screen->transform(), style::kPaper, ImageShape::RoundedRectangle);
+    box->cornerRadius = style::kPanelRadius;
+    Rect(box).Place({0.5f, 0.5f}, {0, 40}, panelSize);
+    panel = &box->transform();
+    screen->gameObject().SetActive(false);
+    return &screen->gameObject();
+}
+
+void BuildTitle(World& w, Transform* panel, const char* title, const char* subtitle) {
+    Text* t = CreateText(w, "Title", panel, title, style::kTitleSize, style::kInk);
+    Rect(t).Place({0.5f, 1}, {0, -70}, {800, 120});
+    Text* s = CreateText(w, "Subtitle", panel, subtitle, 44, style::kMuted);
+    Rect(s).Place({0.5f, 1}, {0, -190}, {800, 70});
+}
+
+Button* BuildToggle(World& w, const char* name, Transform* parent, Vec2 anchor, const char* icon,
+                    Ref<Text>& iconOut, Ref<GameObject>& strikeOut) {
+    Image* face = CreateImage(w, name, parent, style::kToggleOn, ImageShape::Circle);
+    Rect(face).Place(anchor, {0, 0}, {style::kToggleSize, style::kToggleSize});
+    Button* b = face->gameObject().AddComponent<Button>();
+    Text* glyph = CreateText(w, "Icon", &face->transform(), icon, style::kIconSize, style::kInk);
+    Rect(glyph).Stretch();
+    iconOut = glyph;
+    Image* strike = CreateImage(w, "Strike", &face->transform(), style::kStrike);
+    Rect(strike).Place({0.5f, 0.5f}, {0, 0}, {10, style::kToggleSize * 0.78f});
+    strike->transform().SetLocalEulerAngles({0, 0, 45});
+    strike->gameObject().SetActive(false);
+    strikeOut = &strike->gameObject();
+    return b;
+}
+
+}  // namespace
+
+// ---- requests ----
+
+bool UiFlowKit::HasLevelCompleteHandler() {
+    return gLevelComplete.Has();
+}
+bool UiFlowKit::HasGameOverHandler() {
+    return gGameOver.Has();
+}
+bool UiFlowKit::HasRetryHandler() {
+    return gRetry.Has();
+}
+
+void UiFlowKit::RequestLevelComplete(int stars) {
+    if (!gLevelComplete.Has()) {
+        Log::Write("UiFlowKit: level-complete request with no handler, skipped");
+        return;
+    }
+    gLevelComplete.Call(stars);
+}
+
+void UiFlowKit::RequestGameOver() {
+    if (!gGameOver.Has()) {
+        Log::Write("UiFlowKit: game-over request with no handler, skipped");
+        return;
+    }
+    gGameOver.Call();
+}
+
+void UiFlowKit::SetLevelCompleteHandler(Component* owner, std::function<void(int)> handler) {
+    gLevelComplete.Set(owner, std::move(handler));
+}
+void UiFlowKit::SetGameOverHandler(Component* owner, std::function<void()> handler) {
+    gGameOver.Set(owner, std::move(handler));
+}
+void UiFlowKit::SetRetryHandler(Component* owner, std::function<void()> retry) {
+    gRetry.Set(owner, std::move(retry));
+}
+
+// ---- coin purse ----
+
+void UiFlowKit::AddCoins(int amount) {
+    if (UiFlowKit* kit = Instance()) {
+        kit->AddToPurse(amount);
+        return;
+    }
+    Log::Write("UiFlowKit: AddCoins(" + std::to_string(amount) + ") with no kit in the scene, skipped");
+}
+
+int UiFlowKit::Coins() {
+    const UiFlowKit* kit = Instance();
+    return kit ? kit->coins_ : 0;
+}
+
+void UiFlowKit::AddToPurse(int amount) {
+    const int64_t total = std::clamp<int64_t>(int64_t(coins_) + amount, 0, INT32_MAX);
+    coins_ = int(total);
+    if (Text* label = coinsLabel_.Get()) label->SetNumber(coins_);
+    if (UiSystem* ui = world().GetSystem<UiSystem>())
+        if (SaveStore* store = ui->saveStore()) store->SetInt(kCoinsKey, coins_);
+}
+
+// ---- helpers ----
+
+UiFlowKit* UiFlowKit::Instance() {
+    return gInstance.Get();
+}
+
+bool UiFlowKit::IsGameScreenShown() {
+    const UiFlowKit* kit = Instance();
+    return kit && kit->screen_ == Screen::Game;
+}
+
+void UiFlowKit::DestroyAllChildren(Transform& parent) {
+    World& world = parent.gameObject().world();
+    while (parent.childCount() > 0) {
+        Transform* child = parent.GetChild(0);
+        child->SetParent(nullptr);
+        world.Destroy(&child->gameObject());
+    }
+}
+
+// ---- life ----
+
+void UiFlowKit::OnCreated() {
+    gInstance = this;
+    Ref<UiFlowKit> self(this);
+    SetLevelCompleteHandler(this, [self](int stars) {
+        if (UiFlowKit* k = self.Get()) k->ShowLevelCompleteScreen(stars);
+    });
+    SetGameOverHandler(this, [self] {
+        if (UiFlowKit* k = self.Get()) k->ShowGameOverScreen();
+    });
+    coins_ = 0;
+    if (UiSystem* ui = world().GetSystem<UiSystem>())
+        if (SaveStore* store = ui->saveStore()) coins_ = std::max(0, store->GetInt(kCoinsKey, 0));
+    Build();
+}
+
+void UiFlowKit::OnSceneStart() {
+    ShowGameScreen();
+}
+
+void UiFlowKit::OnDestroyed() {
+    if (gInstance == this) gInstance.Reset();
+}
+
+// ---- screens ----
+
+void UiFlowKit::Build() {
+    World& w = world();
+    // A kit copied from a running one carries the original's screens: make fresh ones.
+    if (Transform* old = transform().Find(kCanvasName)) {
+        old->SetParent(nullptr);
+        w.Destroy(&old->gameObject());
+    }
+    Canvas* canvas = CreateCanvas(w, kCanvasName, &transform(), sortingOrder);
+    canvas_ = canvas;
+    Transform* root = &canvas->transform();
+
+    // Game screen: the settings toggles, bottom-left.
+    RectTransform* game = CreateUiObject(w, "GameScreen", root);
+    game->Stretch();
+    gameScreen_ = &game->gameObject();
+    RectTransform* settings = CreateUiObject(w, "Settings", &game->transform());
+    settings->Place({0, 0}, {style::kScreenMargin, 48}, {style::kToggleSize * 2 + 28, style::kToggleSize});
+    soundToggle_ = BuildToggle(w, "SoundToggle", &settings->transform(), {0, 0.5f}, kSoundIcon, soundIcon_,
+                               soundStrike_);
+    hapticsToggle_ = BuildToggle(w, "HapticsToggle", &settings->transform(), {1, 0.5f}, kHapticsIcon,
+                                 hapticsIcon_, hapticsStrike_);
+    soundToggle_->AddListener(this, &UiFlowKit::OnSoundPressed);
+    hapticsToggle_->AddListener(this, &UiFlowKit::OnHapticsPressed);
+
+    // Level-complete screen.
+    Transform* panel = nullptr;
+    levelCompleteScreen_ = BuildModal(w, "LevelCompleteScreen", root, {880, 1040}, panel);
+    BuildTitle(w, panel, "Level Complete", "Well done!");
+    RectTransform* row = CreateUiObject(w, "Stars", panel);
+    row->Place({0.5f, 0.5f}, {0, 60}, {760, 280});
+    const float xs[kMaxStars] = {-250, 0, 250};
+    const float ys[kMaxStars] = {-24, 16, -24};
+    const float sizes[kMaxStars] = {210, 260, 210};
+    for (int i = 0; i < kMaxStars; ++i) {
+        Image* s = CreateImage(w, "Star" + std::to_string(i + 1), &row->transform(), style::kStarEmpty,
+                               ImageShape::Star);
+        Rect(s).Place({0.5f, 0.5f}, {xs[i], ys[i]}, {sizes[i], sizes[i]});
+        stars_[i] = s;
+    }
+    nextButton_ = CreateButton(w, "NextButton", panel, "Next Level", style::kGreen, style::kWhite,
+                               {style::kButtonWidth, style::kButtonHeight}, style::kButtonSize);
+    Rect(nextButton_.Get()).Place({0.5f, 0}, {0, 90}, {style::kButtonWidth, style::kButtonHeight});
+    nextButton_->AddListener(this, &UiFlowKit::OnNextPressed);
+
+    // Game-over screen.
+    gameOverScreen_ = BuildModal(w, "GameOverScreen", root, {880, 720}, panel);
+    BuildTitle(w, panel, "Out of Moves", "Give it another go");
+    Image* ring = CreateImage(w, "Emblem", panel, style::kOrange, ImageShape::Circle);
+    ring->outlineWidth = 14;
+    Rect(ring).Place({0.5f, 0.5f}, {0, 10}, {150, 150});
+    Text* zero = CreateText(w, "EmblemText", &ring->transform(), "0", 84, style::kOrange);
+    Rect(zero).Stretch();
+    retryButton_ = CreateButton(w, "RetryButton", panel, "Retry", style::kOrange, style::kWhite,
+                                {style::kButtonWidth, style::kButtonHeight}, style::kButtonSize);
+    Rect(retryButton_.Get()).Place({0.5f, 0}, {0, 80}, {style::kButtonWidth, style::kButtonHeight});
+    retryButton_->AddListener(this, &UiFlowKit::OnRetryPressed);
+
+    // The coin purse, top-right, last so that it stays visible over every screen.
+    Image* purse = CreateImage(w, "CoinPurse", root, style::kHudBack, ImageShape::RoundedRectangle);
+    purse->cornerRadius = 50;
+    Rect(purse).Place({1, 1}, {-style::kScreenMargin, -48}, {260, 100});
+    Image* coin = CreateImage(w, "CoinIcon", &purse->transform(), style::kGold, ImageShape::Circle);
+    Rect(coin).Place({0, 0.5f}, {16, 0}, {68, 68});
+    Image* rim = CreateImage(w, "Rim", &coin->transform(), style::kGoldDeep, ImageShape::Circle);
+    rim->outlineWidth = 6;
+    Rect(rim).Place({0.5f, 0.5f}, {0, 0}, {46, 46});
+    Text* count = CreateText(w, "CoinsText", &purse->transform(), "", style::kCoinsSize, style::kWhite,
+                             TextAlignment::Right);
+    RectTransform& countRect = Rect(count);
+    countRect.SetAnchors({0, 0}, {1, 1});
+    countRect.pivot = {1, 0.5f};
+    countRect.anchoredPosition = {-28, 0};
+    countRect.sizeDelta = {-(16 + 68 + 12 + 28), 0};
+    count->SetNumber(coins_);
+    coinsLabel_ = count;
+
+    game->gameObject().SetActive(false);
+    RefreshToggles();
+}
+
+void UiFlowKit::Show(Screen screen) {
+    screen_ = screen;
+    if (GameObject* g = gameScreen_.Get()) g->SetActive(screen == Screen::Game);
+    if (GameObject* g = levelCompleteScreen_.Get()) g->SetActive(screen == Screen::LevelComplete);
+    if (GameObject* g = gameOverScreen_.Get()) g->SetActive(screen == Screen::GameOver);
+}
+
+void UiFlowKit::ShowGameScreen() {
+    Show(Screen::Game);
+    RefreshToggles();
+    OnGameScreenShown.Raise();
+}
+
+void UiFlowKit::ShowLevelCompleteScreen(int stars) {
+    shownStars_ = std::clamp(stars, 0, kMaxStars);
+    for (int i = 0; i < kMaxStars; ++i)
+        if (Image* s = stars_[i].Get()) s->color = i < shownStars_ ? style::kGold : style::kStarEmpty;
+    Show(Screen::LevelComplete);
+    OnLevelCompleteScreenShown.Raise(shownStars_);
+}
+
+void UiFlowKit::ShowGameOverScreen() {
+    Show(Screen::GameOver);
+}
+
+void UiFlowKit::RefreshToggles() {
+    UiSystem* ui = world().GetSystem<UiSystem>();
+    const bool sound = !ui || ui->settings().soundOn();
+    const bool haptics = !ui || ui->settings().hapticsOn();
+    const auto paint = [](Button* b, Text* icon, GameObject* strike, bool on) {
+        if (Image* face = b ? b->GetComponent<Image>() : nullptr)
+            face->color = on ? style::kToggleOn : style::kToggleOff;
+        if (icon) icon->color = on ? style::kInk : Color(1, 1, 1, 0.7f);
+        if (strike) strike->SetActive(!on);
+    };
+    paint(soundToggle_.Get(), soundIcon_.Get(), soundStrike_.Get(), sound);
+    paint(hapticsToggle_.Get(), hapticsIcon_.Get(), hapticsStrike_.Get(), haptics);
+}
+
+// ---- buttons ----
+
+void UiFlowKit::OnNextPressed() {
+    const std::string& scene = world().currentSceneName();
+    if (scene.empty()) {
+        Log::Write("UiFlowKit: next level: no current scene to reload");
+        return;
+    }
+    world().LoadScene(scene);
+}
+
+void UiFlowKit::OnRetryPressed() {
+    if (gRetry.Has()) {
+        gRetry.Call();
+        return;
+    }
+    Log::Write("UiFlowKit: retry with no retry handler: reloading the scene");
+    OnNextPressed();
+}
+
+void UiFlowKit::OnSoundPressed() {
+    if (UiSystem* ui = world().GetSystem<UiSystem>()) ui->settings().SetSoundOn(!ui->settings().soundOn());
+    RefreshToggles();
+}
+
+void UiFlowKit::OnHapticsPressed() {
+    if (UiSystem* ui = world().GetSystem<UiSystem>())
+        ui->settings().SetHapticsOn(!ui->settings().hapticsOn());
+    RefreshToggles();
+}
+
+// ---- parts ----
+
+Canvas* UiFlowKit::canvas() const {
+    return canvas_.Get();
+}
+GameObject* UiFlowKit::gameScreen() const {
+    return gameScreen_.Get();
+}
+GameObject* UiFlowKit::levelCompleteScreen() const {
+    return levelCompleteScreen_.Get();
+}
+GameObject* UiFlowKit::gameOverScreen() const {
+    return gameOverScreen_.Get();
+}
+Text* UiFlowKit::coinsLabel() const {
+    return coinsLabel_.Get();
+}
+Image* UiFlowKit::star(int i) const {
+    return i >= 0 && i < kMaxStars ? stars_[i].Get() : nullptr;
+}
+Button* UiFlowKit::nextButton() const {
+    return nextButton_.Get();
+}
+Button* UiFlowKit::retryButton() const {
+    return retryButton_.Get();
+}
+Button* UiFlowKit::soundToggle() const {
+    return soundToggle_.Get();
+}
+Button* UiFlowKit::hapticsToggle() const {
+    return hapticsToggle_.Get();
+}
+
+}  // namespace tether

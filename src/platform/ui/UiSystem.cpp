@@ -1,0 +1,320 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/TypeInfo.h"
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiFlowKit.h"
+#include "platform/ui/WorldText.h"
+
+namespace tether {
+
+void RegisterUiTypes(TypeRegistry& registry) {
+    registry.Add<RectTransform>();
+    registry.Add<Canvas>();
+    registry.Add<Image>();
+    registry.Add<Text>();
+    registry.Add<Button>();
+    registry.Add<WorldText>();
+    registry.Add<UiFlowKit>();
+}
+
+namespace {
+
+constexpr Color kShadowColor{0, 0, 0, 0.38f};
+
+Color Multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+LineAlignment LineAlignmentOf(TextAlignment a) {
+    switch (AlignmentColumn(a)) {
+        case 0:
+            return LineAlignment::Left;
+        case 2:
+            return LineAlignment::Right;
+        default:
+            return LineAlignment::Center;
+    }
+}
+
+// A quad of `size` pixels around `pivot`, turned by `degrees` (counter-clockwise on screen).
+OverlayQuad TurnedQuad(Vec2 min, Vec2 max, Vec2 pivot, float degrees) {
+    OverlayQuad q;
+    const float a = degrees * kDegToRad;
+    const float c = std::cos(a), s = std::sin(a);
+    const Vec2 corners[4] = {{min.x, min.y}, {max.x, min.y}, {max.x, max.y}, {min.x, max.y}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 d = corners[i] - pivot;
+        q.corners[i] = pivot + Vec2(d.x * c - d.y * s, d.x * s + d.y * c);
+    }
+    return q;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(std::string fontsFolder)
+    : fonts_(std::move(fontsFolder)), alive_(std::make_shared<UiSystem*>(this)) {}
+
+UiSystem::~UiSystem() = default;
+
+UiSystem* UiSystem::Install(World& world, std::string fontsFolder) {
+    UiSystem* ui = world.AddSystem(std::make_unique<UiSystem>(std::move(fontsFolder)));
+    ui->ConnectInput(world);
+    return ui;
+}
+
+bool UiSystem::ConnectInput(World& world) {
+    InputSystem* input = world.GetSystem<InputSystem>();
+    if (!input) return false;
+    std::weak_ptr<UiSystem*> weak = alive_;
+    World* w = &world;
+    input->SetTouchFilter([weak, w](Vec2 p) {
+        const std::shared_ptr<UiSystem*> self = weak.lock();
+        return self && (*self)->ButtonAt(*w, p) != nullptr;
+    });
+    inputConnected_ = true;
+    return true;
+}
+
+void UiSystem::SetSaveStore(SaveStore* store) {
+    store_ = store;
+    settings_.AttachStore(store);
+}
+
+// ---- draw order and hit tests ----
+
+void UiSystem::Visit(GameObject* object) {
+    if (!object->activeSelf()) return;
+    drawOrder_.push_back(object);
+    const Transform& t = object->transform();
+    for (size_t i = 0; i < t.childCount(); ++i) Visit(&t.GetChild(i)->gameObject());
+}
+
+void UiSystem::CollectDrawOrder(World& world) {
+    canvases_.clear();
+    drawOrder_.clear();
+    world.FindObjectsOfType(canvases_);
+    // A canvas inside another canvas is drawn as part of the outer one.
+    std::erase_if(canvases_, [](Canvas* c) {
+        if (!c->enabled()) return true;
+        for (Transform* t = c->transform().parent(); t; t = t->parent())
+            if (t->gameObject().GetComponent<Canvas>()) return true;
+        return false;
+    });
+    // Stable insertion sort by sorting order: creation order breaks ties, and nothing is allocated.
+    for (size_t i = 1; i < canvases_.size(); ++i) {
+        Canvas* c = canvases_[i];
+        size_t j = i;
+        for (; j > 0 && canvases_[j - 1]->sortingOrder > c->sortingOrder; --j)
+            canvases_[j] = canvases_[j - 1];
+        canvases_[j] = c;
+    }
+    for (Canvas* c : canvases_) Visit(&c->gameObject());
+}
+
+Button* UiSystem::ButtonAt(World& world, Vec2 screenPoint) {
+    CollectDrawOrder(world);
+    for (size_t i = drawOrder_.size(); i-- > 0;) {
+        Button* b = drawOrder_[i]->GetComponent<Button>();
+        if (b && b->TakesTaps() && b->ContainsScreenPoint(screenPoint)) return b;
+    }
+    return nullptr;
+}
+
+// ---- touches ----
+
+void UiSystem::ReleasePress(int index) {
+    if (Button* b = presses_[size_t(index)].button.Get()) {
+        if (b->pressedFinger_ == presses_[size_t(index)].fingerId) {
+            b->pressedFinger_ = -1;
+            b->pressedInside_ = false;
+        }
+    }
+    presses_[size_t(index)] = presses_[size_t(pressCount_ - 1)];
+    presses_[size_t(pressCount_ - 1)] = {};
+    --pressCount_;
+}
+
+void UiSystem::HandleTouch(World& world, const Touch& touch) {
+    int index = -1;
+    for (int i = 0; i < pressCount_; ++i)
+        if (presses_[size_t(i)].fingerId == touch.fingerId) index = i;
+    switch (touch.phase) {
+        case TouchPhase::Began: {
+            if (index >= 0) ReleasePress(index);  // a finger id reused without its end being seen
+            Button* b = ButtonAt(world, touch.position);
+            if (!b || pressCount_ >= int(presses_.size())) return;
+            b->pressedFinger_ = touch.fingerId;
+            b->pressedInside_ = true;
+            presses_[size_t(pressCount_++)] = {touch.fingerId, Ref<Button>(b)};
+            return;
+        }
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            if (index < 0) return;
+            if (Button* b = presses_[size_t(index)].button.Get())
+                b->pressedInside_ = b->TakesTaps() && b->ContainsScreenPoint(touch.position);
+            return;
+        case TouchPhase::Ended: {
+            if (index < 0) return;
+            Button* b = presses_[size_t(index)].button.Get();
+            const bool click = b && b->pressedFinger_ == touch.fingerId && b->TakesTaps() &&
+                               b->ContainsScreenPoint(touch.position);
+            ReleasePress(index);
+            if (click) b->Click();
+            return;
+        }
+        case TouchPhase::Canceled:
+            if (index >= 0) ReleasePress(index);
+            return;
+    }
+}
+
+void UiSystem::BeginFrame(World& world) {
+    InputSystem* input = world.GetSystem<InputSystem>();
+    if (!input) return;
+    if (!inputConnected_) ConnectInput(world);
+    // Added before the InputSystem, this runs before the frame's sampling: take each frame once.
+    if (input->frame() == lastRoutedFrame_) return;
+    lastRoutedFrame_ = input->frame();
+    for (const Touch& t : input->UiTouches()) HandleTouch(world, t);
+}
+
+void UiSystem::SceneUnloading(World&) {
+    while (pressCount_ > 0) ReleasePress(pressCount_ - 1);
+}
+
+// ---- drawing ----
+
+void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
+    worldTexts_.clear();
+    world.FindObjectsOfType(worldTexts_);
+    if (worldTexts_.empty()) return;
+    const Camera* camera = Camera::Main(world);
+    if (!camera) return;
+    const CameraProjection view = camera->Projection();
+    for (WorldText* label : worldTexts_) {
+        if (!label->enabled() || label->text().empty() || label->color.a <= 0) continue;
+        const Vec3 screen = view.WorldToScreenPoint(label->transform().position());
+        if (screen.z <= view.nearClip) continue;
+        Font* font = label->font ? label->font.get() : fonts_.Default().get();
+        if (!font || !fonts_.EnsureRasteriser()) continue;
+        const Texture* tex =
+            label->raster_.Update(render, *font, label->text_, label->fontSize, LineAlignment::Center);
+        if (!tex) continue;
+        const Vec2 size{float(tex->width()), float(tex->height())};
+        const Vec2 min = glm::floor(Vec2(screen.x, screen.y) - size * 0.5f);
+        if (label->shadow) {
+            const Vec2 offset{0, -std::max(2.0f, float(label->fontSize) * 0.06f)};
+            Color shadow = kShadowColor;
+            shadow.a *= label->color.a;
+            render.SubmitOverlayRect(min + offset, min + offset + size, shadow, tex);
+        }
+        render.SubmitOverlayRect(min, min + size, label->color, tex);
+        ++submitted_;
+    }
+}
+
+bool UiSystem::SubmitText(Text& text, RenderSystem& render) {
+    if (text.text().empty() || text.color.a <= 0) return false;
+    Font* font = text.font ? text.font.get() : fonts_.Default().get();
+    if (!font || !fonts_.EnsureRasteriser()) return false;
+    const Texture* tex =
+        text.raster_.Update(render, *font, text.text_, text.fontSize, LineAlignmentOf(text.alignment));
+    if (!tex) return false;
+    const RectTransform* rt = text.GetComponent<RectTransform>();
+    if (!rt) return false;
+    const UiRect box = rt->ScreenRect();
+    const UiAffine m = rt->LocalToScreen();
+    Vec2 size = Vec2(float(tex->width()), float(tex->height())) * glm::abs(m.scale);
+    if (box.width() > 0 && size.x > box.width()) size *= box.width() / size.x;  // shrink to fit
+    Vec2 min;
+    switch (AlignmentColumn(text.alignment)) {
+        case 0:
+            min.x = box.min.x;
+            break;
+        case 2:
+            min.x = box.max.x - size.x;
+            break;
+        default:
+            min.x = box.center().x - size.x * 0.5f;
+    }
+    switch (AlignmentRow(text.alignment)) {
+        case 0:
+            min.y = box.max.y - size.y;
+            break;
+        case 2:
+            min.y = box.min.y;
+            break;
+        default:
+            min.y = box.center().y - size.y * 0.5f;
+    }
+    // Whole pixels keep unscaled glyphs sharp.
+    if (size.x == float(tex->width())) min = glm::floor(min + Vec2(0.5f));
+    if (text.shadow) {
+        const Vec2 offset{0, -std::max(2.0f, size.y * 0.05f)};
+        Color shadow = kShadowColor;
+        shadow.a *= text.color.a;
+        render.SubmitOverlayRect(min + offset, min + offset + size, shadow, tex);
+    }
+    render.SubmitOverlayRect(min, min + size, text.color, tex);
+    return true;
+}
+
+void UiSystem::SubmitElement(GameObject& object, RenderSystem& render, uint64_t frame) {
+    if (Image* image = object.GetComponent<Image>(false)) {
+        const RectTransform* rt = image->GetComponent<RectTransform>();
+        Color color = image->color;
+        if (const Button* b = object.GetComponent<Button>(false); b && b->pressed())
+            color = Multiply(color, b->pressedTint);
+        if (rt && color.a > 0) {
+            const UiRect box = rt->ScreenRect();
+            const float turn = object.transform().localEulerAngles().z;
+            const bool plain = image->shape == ImageShape::Rectangle && image->outlineWidth <= 0;
+            const Texture* mask = nullptr;
+            if (!plain)
+                mask = shapes_.Get(render, image->shape, rt->rect().size(), image->cornerRadius,
+                                   image->outlineWidth, frame);
+            if (plain || mask) {
+                if (turn == 0) {
+                    render.SubmitOverlayRect(box.min, box.max, color, mask);
+                } else {
+                    OverlayQuad q = TurnedQuad(box.min, box.max, rt->LocalToScreen().offset, turn);
+                    q.color = color;
+                    q.texture = const_cast<Texture*>(mask);
+                    render.SubmitOverlayQuad(q);
+                }
+                ++submitted_;
+            }
+        }
+    }
+    if (Text* text = object.GetComponent<Text>(false))
+        if (SubmitText(*text, render)) ++submitted_;
+}
+
+void UiSystem::LateUpdate(World& world) {
+    submitted_ = 0;
+    RenderSystem* render = world.GetSystem<RenderSystem>();
+    if (!render || render->headless()) return;
+    SubmitWorldTexts(world, *render);
+    CollectDrawOrder(world);
+    const uint64_t frame = world.time().frameCount;
+    for (GameObject* o : drawOrder_) SubmitElement(*o, *render, frame);
+}
+
+void UiSystem::EndFrame(World& world) {
+    shapes_.Evict(world.time().frameCount);
+}
+
+}  // namespace tether

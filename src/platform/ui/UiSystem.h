@@ -1,0 +1,109 @@
+#pragma once
+// The UI module's place in the frame: taps on buttons, and the canvases drawn over the 3D scene.
+//
+//   Phase 1 (BeginFrame, after the InputSystem's): the touches that the touch filter claimed are routed
+//            to buttons; a completed tap calls the button's listeners here.
+//   Phase 6 (LateUpdate): windowed, every world-space label and every canvas is submitted to the
+//            RenderSystem's overlay, which draws it after the scene in phase 7. Text and shape masks
+//            are rasterised here, only when they changed. Headless nothing is rasterised or submitted.
+//   Phase 8 (EndFrame): shape masks no longer used are released.
+//
+// Touch filter: ConnectInput (Install does it) gives the world's InputSystem a hit test that claims a
+// touch beginning over a button that takes taps, so that touch never reaches the game's queries. The
+// filter holds no reference into a destroyed UiSystem: once the system is gone it claims nothing.
+//
+// Add the system after the InputSystem (so phase 1 sees this frame's touches) and after the tween
+// system, if any (so labels are submitted where this frame's tweens left them).
+//
+// Also owns what lasts across scene loads: the fonts, the player's settings and the save store link.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/System.h"
+#include "platform/input/InputState.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ShapeTextures.h"
+#include "platform/ui/UiSettings.h"
+
+namespace tether {
+
+class Button;
+class Canvas;
+class GameObject;
+class RenderSystem;
+class SaveStore;
+class Text;
+class TypeRegistry;
+class WorldText;
+class World;
+struct Touch;
+
+// Registers the UI module's component types for data files.
+void RegisterUiTypes(TypeRegistry& registry);
+
+class UiSystem : public System {
+  public:
+    // `fontsFolder` holds the fonts by name (the game's assets/fonts).
+    explicit UiSystem(std::string fontsFolder);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // Adds a UiSystem to `world` and connects it to the world's InputSystem when there is one.
+    static UiSystem* Install(World& world, std::string fontsFolder);
+    // Gives the world's InputSystem this system's touch filter; false when the world has none.
+    bool ConnectInput(World& world);
+
+    // The store for the coin purse and the settings; it must outlive this system or be detached
+    // (SetSaveStore(nullptr)). Without one, both last only for the run.
+    void SetSaveStore(SaveStore* store);
+    SaveStore* saveStore() const { return store_; }
+    UiSettings& settings() { return settings_; }
+    FontLibrary& fonts() { return fonts_; }
+
+    // The top-most button that takes taps at a screen point (the last one drawn), or null.
+    Button* ButtonAt(World& world, Vec2 screenPoint);
+    // Routes one claimed touch (BeginFrame does this for the InputSystem's UI touches).
+    void HandleTouch(World& world, const Touch& touch);
+
+    // Elements submitted to the overlay in the last LateUpdate (0 headless).
+    int submittedCount() const { return submitted_; }
+
+    void BeginFrame(World& world) override;
+    void LateUpdate(World& world) override;
+    void EndFrame(World& world) override;
+    void SceneUnloading(World& world) override;
+
+  private:
+    struct Press {
+        int fingerId;
+        Ref<Button> button;
+    };
+    // Objects of every active canvas, in draw order (canvases by sorting order, each tree depth first).
+    void CollectDrawOrder(World& world);
+    void Visit(GameObject* object);
+    void SubmitWorldTexts(World& world, RenderSystem& render);
+    void SubmitElement(GameObject& object, RenderSystem& render, uint64_t frame);
+    bool SubmitText(Text& text, RenderSystem& render);
+    void ReleasePress(int index);
+
+    FontLibrary fonts_;
+    UiSettings settings_;
+    SaveStore* store_ = nullptr;
+    ShapeTextures shapes_;
+    std::shared_ptr<UiSystem*> alive_;  // the touch filter holds a weak copy
+    int lastRoutedFrame_ = -1;
+    bool inputConnected_ = false;
+    int submitted_ = 0;
+    std::array<Press, InputState::kMaxTouches> presses_{};
+    int pressCount_ = 0;
+    // Per-frame lists, cleared and refilled.
+    std::vector<Canvas*> canvases_;
+    std::vector<GameObject*> drawOrder_;
+    std::vector<WorldText*> worldTexts_;
+};
+
+}  // namespace tether

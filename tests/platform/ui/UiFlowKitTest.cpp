@@ -1,0 +1,280 @@
+// The UI flow kit: its screens, events and requests, the coin purse and the settings toggles, played
+// through scripted touches in a headless world whose scene is loaded and reloaded by name.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "UiTestSupport.h"
+#include "platform/core/Log.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiFlowKit.h"
+#include "platform/ui/UiStyle.h"
+
+namespace tether {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Listener;
+
+class UiFlowKitTest : public test::UiWorldTest {
+  protected:
+    void SetUp() override {
+        UiWorldTest::SetUp();
+        // A listener that survives reloads, subscribed before the first scene exists.
+        GameObject* keeper = world.CreateObject("Keeper");
+        world.KeepAcrossLoads(keeper);
+        hub = keeper->AddComponent<Listener>();
+        UiFlowKit::OnGameScreenShown.Subscribe(hub, [this] { ++gameScreens; });
+        UiFlowKit::OnLevelCompleteScreenShown.Subscribe(
+            hub, [this](int stars) { completeScreens.push_back(stars); });
+        UiFlowKit::OnNextLevel.Subscribe(hub, [this] { ++nextLevels; });
+        world.RegisterScene("Main", [this](World& w) {
+            ++builds;
+            w.CreateObject("UiKit")->AddComponent<UiFlowKit>();
+            return true;
+        });
+        world.LoadScene("Main");
+        Frame();
+    }
+    void TearDown() override {
+        UiFlowKit::OnGameScreenShown.Clear();
+        UiFlowKit::OnLevelCompleteScreenShown.Clear();
+        UiFlowKit::OnNextLevel.Clear();
+    }
+    UiFlowKit* Kit() const { return UiFlowKit::Instance(); }
+
+    Listener* hub = nullptr;
+    int builds = 0;
+    int gameScreens = 0;
+    int nextLevels = 0;
+    std::vector<int> completeScreens;
+};
+
+TEST_F(UiFlowKitTest, TheGameScreenShowsWhenTheKitStartsAndRaisesItsEvent) {
+    ASSERT_NE(Kit(), nullptr);
+    EXPECT_EQ(gameScreens, 1);
+    EXPECT_EQ(Kit()->screen(), UiFlowKit::Screen::Game);
+    EXPECT_TRUE(UiFlowKit::IsGameScreenShown());
+    EXPECT_TRUE(Kit()->gameScreen()->activeInHierarchy());
+    EXPECT_FALSE(Kit()->levelCompleteScreen()->activeInHierarchy());
+    EXPECT_FALSE(Kit()->gameOverScreen()->activeInHierarchy());
+    Frame(3);
+    EXPECT_EQ(gameScreens, 1);  // once per showing, not per frame
+}
+
+TEST_F(UiFlowKitTest, TheLevelCompleteRequestShowsTheStarsAndRaisesTheScreenEvent) {
+    ASSERT_TRUE(UiFlowKit::HasLevelCompleteHandler());
+    struct Case {
+        int requested, shown;
+    };
+    for (Case c : {Case{3, 3}, Case{2, 2}, Case{0, 0}, Case{7, 3}, Case{-1, 0}}) {
+        SCOPED_TRACE(c.requested);
+        completeScreens.clear();
+        UiFlowKit::RequestLevelComplete(c.requested);
+        EXPECT_EQ(Kit()->screen(), UiFlowKit::Screen::LevelComplete);
+        EXPECT_TRUE(Kit()->levelCompleteScreen()->activeInHierarchy());
+        EXPECT_FALSE(Kit()->gameScreen()->activeInHierarchy());
+        EXPECT_FALSE(UiFlowKit::IsGameScreenShown());
+        EXPECT_EQ(completeScreens, std::vector<int>{c.shown});
+        for (int i = 0; i < UiFlowKit::kMaxStars; ++i)
+            EXPECT_EQ(Kit()->star(i)->color, i < c.shown ? ui_style::kGold : ui_style::kStarEmpty)
+                << "star " << i;
+    }
+}
+
+TEST_F(UiFlowKitTest, TheNextLevelButtonReloadsTheCurrentSceneAndNeverRaisesTheNextLevelEvent) {
+    UiFlowKit::RequestLevelComplete(3);
+    Ref<UiFlowKit> first = Kit();
+    const Vec2 next = CenterOf(Kit()->nextButton());
+    Down(next);
+    EXPECT_EQ(input->TouchCount(), 0);  // the game never sees the tap
+    EXPECT_EQ(builds, 1);
+    // The click comes in the input phase of the lift's frame, so the reload happens in that frame.
+    Up(next);
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(world.currentSceneName(), "Main");
+    EXPECT_FALSE(first);  // the old scene's kit went with its scene
+    ASSERT_NE(Kit(), nullptr);
+    EXPECT_EQ(Kit()->screen(), UiFlowKit::Screen::Game);
+    EXPECT_EQ(gameScreens, 2);
+    EXPECT_EQ(nextLevels, 0);
+}
+
+TEST_F(UiFlowKitTest, TheGameOverRetryCallsTheRegisteredRetry) {
+    ASSERT_TRUE(UiFlowKit::HasGameOverHandler());
+    Listener* game = world.CreateObject("Game")->AddComponent<Listener>();
+    int retries = 0;
+    UiFlowKit::SetRetryHandler(game, [&] { ++retries; });
+    UiFlowKit::RequestGameOver();
+    EXPECT_EQ(Kit()->screen(), UiFlowKit::Screen::GameOver);
+    EXPECT_TRUE(Kit()->gameOverScreen()->activeInHierarchy());
+    EXPECT_EQ(Tap(CenterOf(Kit()->retryButton())), 0);
+    EXPECT_EQ(retries, 1);
+    Frame();
+    EXPECT_EQ(builds, 1);  // reloading is the retry's business, not the kit's
+    EXPECT_TRUE(completeScreens.empty());
+}
+
+TEST_F(UiFlowKitTest, RetryWithoutARegisteredRetryReloadsTheScene) {
+    Listener* game = world.CreateObject("Game")->AddComponent<Listener>();
+    UiFlowKit::SetRetryHandler(game, [] {});
+    world.Destroy(&game->gameObject());  // the handler ends with its owner
+    Frame();
+    EXPECT_FALSE(UiFlowKit::HasRetryHandler());
+    UiFlowKit::RequestGameOver();
+    RecordingLogSink log;
+    Tap(CenterOf(Kit()->retryButton()));
+    Frame();
+    EXPECT_EQ(builds, 2);
+    EXPECT_TRUE(log.Contains("no retry handler"));
+}
+
+TEST_F(UiFlowKitTest, RequestsHaveNoHandlerOnceTheKitIsGone) {
+    world.Destroy(&Kit()->gameObject());
+    Frame();
+    EXPECT_EQ(Kit(), nullptr);
+    EXPECT_FALSE(UiFlowKit::HasLevelCompleteHandler());
+    EXPECT_FALSE(UiFlowKit::HasGameOverHandler());
+    RecordingLogSink log;
+    UiFlowKit::RequestLevelComplete(3);
+    UiFlowKit::RequestGameOver();
+    UiFlowKit::AddCoins(50);
+    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_TRUE(completeScreens.empty());
+    EXPECT_EQ(UiFlowKit::Coins(), 0);
+}
+
+TEST_F(UiFlowKitTest, AHandlerCanBeReplacedAndUnregistered) {
+    Listener* other = world.CreateObject("Other")->AddComponent<Listener>();
+    int seen = -1;
+    UiFlowKit::SetLevelCompleteHandler(other, [&](int stars) { seen = stars; });
+    UiFlowKit::RequestLevelComplete(2);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(Kit()->screen(), UiFlowKit::Screen::Game);
+    UiFlowKit::SetLevelCompleteHandler(other, {});
+    EXPECT_FALSE(UiFlowKit::HasLevelCompleteHandler());
+    UiFlowKit::SetGameOverHandler(nullptr, [] {});
+    EXPECT_FALSE(UiFlowKit::HasGameOverHandler());
+}
+
+TEST_F(UiFlowKitTest, CoinsAreShownAndStayWithinRange) {
+    UiFlowKit::AddCoins(50);
+    UiFlowKit::AddCoins(25);
+    EXPECT_EQ(UiFlowKit::Coins(), 75);
+    EXPECT_EQ(Kit()->coinsLabel()->text(), "75");
+    UiFlowKit::AddCoins(-100);
+    EXPECT_EQ(UiFlowKit::Coins(), 0);
+    UiFlowKit::AddCoins(INT_MAX);
+    UiFlowKit::AddCoins(INT_MAX);
+    EXPECT_EQ(UiFlowKit::Coins(), INT_MAX);
+    EXPECT_EQ(Kit()->coinsLabel()->text(), std::to_string(INT_MAX));
+}
+
+TEST_F(UiFlowKitTest, DestroyAllChildrenDetachesAtOnceAndDestroysAtTheEndOfTheFrame) {
+    GameObject* parent = world.CreateObject("Labels");
+    std::vector<Ref<GameObject>> children;
+    for (int i = 0; i < 3; ++i)
+        children.emplace_back(world.CreateObject("L" + std::to_string(i), &parent->transform()));
+    Ref<GameObject> grandChild = world.CreateObject("Inner", &children[1]->transform());
+    UiFlowKit::DestroyAllChildren(parent->transform());
+    EXPECT_EQ(parent->transform().childCount(), 0u);
+    EXPECT_TRUE(children[0]);  // still there until the frame ends
+    EXPECT_EQ(children[0]->transform().parent(), nullptr);
+    Frame();
+    for (const auto& c : children) EXPECT_FALSE(c);
+    EXPECT_FALSE(grandChild);
+    EXPECT_TRUE(Ref<GameObject>(parent));
+    UiFlowKit::DestroyAllChildren(parent->transform());  // nothing to do
+    EXPECT_EQ(parent->transform().childCount(), 0u);
+}
+
+TEST_F(UiFlowKitTest, SettingsTogglesSwitchSoundAndHapticsWithoutTouchingTheGame) {
+    std::vector<bool> sound, haptics;
+    ui->settings().SetSoundListener([&](bool on) { sound.push_back(on); });
+    ui->settings().SetHapticsListener([&](bool on) { haptics.push_back(on); });
+    EXPECT_EQ(sound, std::vector<bool>{true});  // told the current value at once
+    EXPECT_EQ(Tap(CenterOf(Kit()->soundToggle())), 0);
+    EXPECT_FALSE(ui->settings().soundOn());
+    EXPECT_TRUE(ui->settings().hapticsOn());
+    EXPECT_EQ(Kit()->soundToggle()->GetComponent<Image>()->color, ui_style::kToggleOff);
+    EXPECT_EQ(Tap(CenterOf(Kit()->hapticsToggle())), 0);
+    EXPECT_EQ(Tap(CenterOf(Kit()->soundToggle())), 0);
+    EXPECT_EQ(sound, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(haptics, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Kit()->soundToggle()->GetComponent<Image>()->color, ui_style::kToggleOn);
+    // The toggles sit on the game screen only.
+    UiFlowKit::RequestGameOver();
+    EXPECT_EQ(Tap(CenterOf(Kit()->soundToggle())), 2);
+    EXPECT_TRUE(ui->settings().soundOn());
+}
+
+// A data folder of its own, removed afterwards.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tether_ui_XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+// One run of the game: a world with a save store in `folder` and a scene holding the kit.
+struct GameRun {
+    explicit GameRun(const std::string& folder) : store(SaveStore::Open(folder)) {
+        world.AddSystem(std::make_unique<InputSystem>());
+        ui = UiSystem::Install(world, test::FontsFolder());
+        ui->SetSaveStore(&store);
+        world.RegisterScene("Main", [](World& w) {
+            w.CreateObject("UiKit")->AddComponent<UiFlowKit>();
+            return true;
+        });
+        world.LoadScene("Main");
+        world.Step(1.0 / 60);
+    }
+    SaveStore store;  // outlives the world and its UiSystem
+    World world;
+    UiSystem* ui = nullptr;
+};
+
+TEST(UiFlowKitSaveTest, CoinsAndSettingsAreKeptAcrossARestart) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    {
+        GameRun run(folder.path);
+        ASSERT_TRUE(run.store.IsPersistent());
+        EXPECT_EQ(UiFlowKit::Coins(), 0);
+        UiFlowKit::AddCoins(50);
+        UiFlowKit::AddCoins(50);
+        run.ui->settings().SetHapticsOn(false);
+        EXPECT_EQ(run.store.GetInt(UiFlowKit::kCoinsKey, -1), 100);
+        EXPECT_EQ(run.store.GetInt(UiSettings::kHapticsKey, -1), 0);
+    }
+    GameRun again(folder.path);
+    EXPECT_EQ(UiFlowKit::Coins(), 100);
+    EXPECT_EQ(UiFlowKit::Instance()->coinsLabel()->text(), "100");
+    EXPECT_FALSE(again.ui->settings().hapticsOn());
+    EXPECT_TRUE(again.ui->settings().soundOn());
+    bool told = true;
+    again.ui->settings().SetHapticsListener([&](bool on) { told = on; });
+    EXPECT_FALSE(told);
+    // A corrupt purse value never shows as negative coins.
+    again.store.SetInt(UiFlowKit::kCoinsKey, -40);
+    again.world.LoadScene("Main");
+    again.world.Step(1.0 / 60);
+    EXPECT_EQ(UiFlowKit::Coins(), 0);
+}
+
+}  // namespace
+}  // namespace tether
