@@ -88,6 +88,9 @@ struct FieldInfo {
     std::string name;
     const ValueType* type = nullptr;
     void* (*access)(void* owner) = nullptr;
+    // Data files must give this field (a reference, template or asset: a non-empty one). Set with
+    // StructBuilder::Required(); the data loader and the validator report a file that leaves it out.
+    bool required = false;
     const void* Get(const void* owner) const { return access(const_cast<void*>(owner)); }
 };
 
@@ -147,6 +150,11 @@ public:
     StructBuilder& Field(const char* name) {
         using A = detail::MemberAccess<M>;
         fields_.push_back({name, &ValueTypeFor<typename A::Type>(), &A::Access});
+        return *this;
+    }
+    // Marks the field declared last as required in data files: b.Field<&Handle::moveSpeed>("moveSpeed").Required();
+    StructBuilder& Required() {
+        if (!fields_.empty()) fields_.back().required = true;
         return *this;
     }
 
