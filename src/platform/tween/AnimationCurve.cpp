@@ -9,7 +9,9 @@ void Keyframe::Describe(StructBuilder<Keyframe>& b) {
     b.Field<&Keyframe::outTangent>("outTangent");
 }
 
-void AnimationCurve::Describe(StructBuilder<AnimationCurve>& b) { b.Field<&AnimationCurve::keys>("keys"); }
+void AnimationCurve::Describe(StructBuilder<AnimationCurve>& b) {
+    b.Field<&AnimationCurve::keys>("keys");
+}
 
 float AnimationCurve::Evaluate(float time) const {
     if (keys.empty()) return 0;

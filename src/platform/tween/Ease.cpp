@@ -8,6 +8,7 @@
 namespace tether {
 
 namespace {
+// clang-format off
 constexpr const char* kEaseNames[] = {
     "Linear",
     "InSine", "OutSine", "InOutSine",
@@ -22,6 +23,7 @@ constexpr const char* kEaseNames[] = {
     "InBounce", "OutBounce", "InOutBounce",
     "Custom",
 };
+// clang-format on
 static_assert(std::size(kEaseNames) == static_cast<size_t>(Ease::Custom) + 1);
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -54,46 +56,66 @@ void ElasticShape(float strength, float period, float& a, float& s) {
 
 float Shaped(Ease ease, float t, float strength, float period) {
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -0.5f * (std::cos(kPi * t) - 1);
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return -t * (t - 2);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -0.5f * (std::cos(kPi * t) - 1);
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return -t * (t - 2);
         case Ease::InOutQuad:
             t *= 2;
             if (t < 1) return 0.5f * t * t;
             t -= 1;
             return -0.5f * (t * (t - 2) - 1);
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: t -= 1; return t * t * t + 1;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            t -= 1;
+            return t * t * t + 1;
         case Ease::InOutCubic:
             t *= 2;
             if (t < 1) return 0.5f * t * t * t;
             t -= 2;
             return 0.5f * (t * t * t + 2);
-        case Ease::InQuart: return t * t * t * t;
-        case Ease::OutQuart: t -= 1; return -(t * t * t * t - 1);
+        case Ease::InQuart:
+            return t * t * t * t;
+        case Ease::OutQuart:
+            t -= 1;
+            return -(t * t * t * t - 1);
         case Ease::InOutQuart:
             t *= 2;
             if (t < 1) return 0.5f * t * t * t * t;
             t -= 2;
             return -0.5f * (t * t * t * t - 2);
-        case Ease::InQuint: return t * t * t * t * t;
-        case Ease::OutQuint: t -= 1; return t * t * t * t * t + 1;
+        case Ease::InQuint:
+            return t * t * t * t * t;
+        case Ease::OutQuint:
+            t -= 1;
+            return t * t * t * t * t + 1;
         case Ease::InOutQuint:
             t *= 2;
             if (t < 1) return 0.5f * t * t * t * t * t;
             t -= 2;
             return 0.5f * (t * t * t * t * t + 2);
-        case Ease::InExpo: return std::pow(2.0f, 10 * (t - 1));
-        case Ease::OutExpo: return 1 - std::pow(2.0f, -10 * t);
+        case Ease::InExpo:
+            return std::pow(2.0f, 10 * (t - 1));
+        case Ease::OutExpo:
+            return 1 - std::pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             t *= 2;
             if (t < 1) return 0.5f * std::pow(2.0f, 10 * (t - 1));
             return 0.5f * (2 - std::pow(2.0f, -10 * (t - 1)));
-        case Ease::InCirc: return -(std::sqrt(1 - t * t) - 1);
-        case Ease::OutCirc: t -= 1; return std::sqrt(1 - t * t);
+        case Ease::InCirc:
+            return -(std::sqrt(1 - t * t) - 1);
+        case Ease::OutCirc:
+            t -= 1;
+            return std::sqrt(1 - t * t);
         case Ease::InOutCirc:
             t *= 2;
             if (t < 1) return -0.5f * (std::sqrt(1 - t * t) - 1);
@@ -136,18 +158,23 @@ float Shaped(Ease ease, float t, float strength, float period) {
             if (t < 0) return -0.5f * (a * std::pow(2.0f, 10 * t) * std::sin((t - s) * (2 * kPi) / p));
             return a * std::pow(2.0f, -10 * t) * std::sin((t - s) * (2 * kPi) / p) * 0.5f + 1;
         }
-        case Ease::InBounce: return 1 - OutBounce(1 - t);
-        case Ease::OutBounce: return OutBounce(t);
+        case Ease::InBounce:
+            return 1 - OutBounce(1 - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
         case Ease::InOutBounce:
             if (t < 0.5f) return (1 - OutBounce(1 - 2 * t)) * 0.5f;
             return OutBounce(2 * t - 1) * 0.5f + 0.5f;
-        case Ease::Custom: return t;
+        case Ease::Custom:
+            return t;
     }
     return t;
 }
 }  // namespace
 
-std::span<const char* const> EnumNames(Ease) { return kEaseNames; }
+std::span<const char* const> EnumNames(Ease) {
+    return kEaseNames;
+}
 
 float EvaluateEase(Ease ease, float t, float strength, float period, const AnimationCurve* curve) {
     if (ease == Ease::Custom) return curve && !curve->empty() ? curve->Evaluate(t) : t;

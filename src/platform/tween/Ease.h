@@ -18,6 +18,7 @@ namespace tether {
 
 struct AnimationCurve;
 
+// clang-format off
 enum class Ease : int32_t {
     Linear,
     InSine, OutSine, InOutSine,
@@ -32,6 +33,7 @@ enum class Ease : int32_t {
     InBounce, OutBounce, InOutBounce,
     Custom,
 };
+// clang-format on
 
 // Names as data files write them ("OutQuad"), indexed by the enum's value.
 std::span<const char* const> EnumNames(Ease);

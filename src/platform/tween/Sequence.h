@@ -11,8 +11,9 @@
 // value; back-and-forth plays the timeline in reverse; incremental offsets every part by its change).
 // A part's start value is read once, the first time the part starts; later cycles reuse it.
 // A callback, and a nested tween's OnComplete, run each time the playhead passes their time (the
-// tween's end) going forward: once per cycle, and not on the way back of a back-and-forth cycle. An update that skips whole
-// cycles (a long frame) runs only the callbacks of the cycle it leaves and of the one it lands in.
+// tween's end) going forward: once per cycle, and not on the way back of a back-and-forth cycle. An update
+// that skips whole cycles (a long frame) runs only the callbacks of the cycle it leaves and of the one it
+// lands in.
 #include <functional>
 
 #include "platform/tween/Tween.h"
@@ -20,7 +21,7 @@
 namespace tether {
 
 class Sequence : public Tween {
-public:
+  public:
     Sequence() = default;
 
     // After everything added so far.
@@ -34,7 +35,7 @@ public:
     // One cycle of the timeline as laid out so far, in seconds.
     double Duration() const;
 
-private:
+  private:
     friend class TweenSystem;
     using Tween::Tween;
 };

@@ -12,14 +12,18 @@ namespace tether {
 Tween::Tween(TweenSystem* system, uint32_t index, uint32_t generation)
     : system_(system), index_(index), generation_(generation) {}
 
-TweenSystem* Tween::System() const { return system_.Get(); }
+TweenSystem* Tween::System() const {
+    return system_.Get();
+}
 
 TweenNode* Tween::Node() const {
     TweenSystem* s = system_.Get();
     return s ? s->Live(index_, generation_) : nullptr;
 }
 
-bool Tween::IsActive() const { return Node() != nullptr; }
+bool Tween::IsActive() const {
+    return Node() != nullptr;
+}
 
 bool Tween::IsPlaying() const {
     const TweenNode* n = Node();
@@ -171,17 +175,20 @@ void Tween::Complete() {
 // ---- Sequence ----
 
 Sequence& Sequence::Append(Tween tween) {
-    if (TweenSystem* s = Node() ? System() : nullptr) s->AddPart(*this, tween, TweenSystem::Placement::Append, 0);
+    if (TweenSystem* s = Node() ? System() : nullptr)
+        s->AddPart(*this, tween, TweenSystem::Placement::Append, 0);
     return *this;
 }
 
 Sequence& Sequence::Join(Tween tween) {
-    if (TweenSystem* s = Node() ? System() : nullptr) s->AddPart(*this, tween, TweenSystem::Placement::Join, 0);
+    if (TweenSystem* s = Node() ? System() : nullptr)
+        s->AddPart(*this, tween, TweenSystem::Placement::Join, 0);
     return *this;
 }
 
 Sequence& Sequence::Insert(float time, Tween tween) {
-    if (TweenSystem* s = Node() ? System() : nullptr) s->AddPart(*this, tween, TweenSystem::Placement::Insert, time);
+    if (TweenSystem* s = Node() ? System() : nullptr)
+        s->AddPart(*this, tween, TweenSystem::Placement::Insert, time);
     return *this;
 }
 

@@ -25,7 +25,7 @@ class TweenSystem;
 struct TweenNode;
 
 class Tween {
-public:
+  public:
     Tween() = default;
 
     // Made and not yet completed or killed (also while paused, waiting its start delay, or nested).
@@ -71,10 +71,11 @@ public:
     void Complete();
 
     friend bool operator==(const Tween& a, const Tween& b) {
-        return a.system_.handle() == b.system_.handle() && a.index_ == b.index_ && a.generation_ == b.generation_;
+        return a.system_.handle() == b.system_.handle() && a.index_ == b.index_ &&
+               a.generation_ == b.generation_;
     }
 
-protected:
+  protected:
     friend class TweenSystem;
     Tween(TweenSystem* system, uint32_t index, uint32_t generation);
     // The live node, or null.

@@ -6,8 +6,12 @@
 namespace tether {
 
 namespace {
-Color ReadMainColor(Referenceable* target) { return static_cast<Material*>(target)->color(); }
-void WriteMainColor(Referenceable* target, const Color& c) { static_cast<Material*>(target)->SetColor(c); }
+Color ReadMainColor(Referenceable* target) {
+    return static_cast<Material*>(target)->color();
+}
+void WriteMainColor(Referenceable* target, const Color& c) {
+    static_cast<Material*>(target)->SetColor(c);
+}
 }  // namespace
 
 Tween TweenSystem::MakeMaterialColor(Material& material, const Color* start, const Color& end,

@@ -12,10 +12,17 @@ namespace tether {
 
 constexpr uint32_t kNoTweenNode = UINT32_MAX;
 
-enum class TweenNodeState : uint8_t { Free, Live, Dead };  // Dead: killed, slot released at the next compaction
+// Dead: killed; its slot is released at the next compaction.
+enum class TweenNodeState : uint8_t { Free, Live, Dead };
 enum class TweenKind : uint8_t { Value, Sequence, Call };
 enum class TweenProperty : uint8_t {
-    Position, LocalPosition, Rotation, LocalRotation, LocalRotationAdd, LocalScale, PositionAxis,
+    Position,
+    LocalPosition,
+    Rotation,
+    LocalRotation,
+    LocalRotationAdd,
+    LocalScale,
+    PositionAxis,
     TargetColor,  // through readColor/writeColor on the target (a material)
     Float,        // through applyFloat
     Color,        // through applyColor
@@ -37,8 +44,8 @@ struct TweenNode {
     TweenProperty property = TweenProperty::Position;
     uint8_t axis = 0;
     bool hasTarget = false;
-    bool hasStart = false;       // start value given (else read when the tween starts)
-    bool started = false;        // start value known; a sequence: laid out and running
+    bool hasStart = false;  // start value given (else read when the tween starts)
+    bool started = false;   // start value known; a sequence: laid out and running
     bool paused = false;
     bool advanced = false;       // has taken part in an update (sequences: no more additions)
     bool busy = false;           // being evaluated or running a callback
@@ -78,7 +85,11 @@ struct TweenNode {
     double seqLastStart = 0;             // start of the most recently added part, for Join
 };
 
-inline Vec4 ColorToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-inline Color Vec4ToColor(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
+inline Vec4 ColorToVec4(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+inline Color Vec4ToColor(const Vec4& v) {
+    return {v.x, v.y, v.z, v.w};
+}
 
 }  // namespace tether

@@ -6,7 +6,9 @@ namespace {
 constexpr const char* kCycleModeNames[] = {"Restart", "BackAndForth", "Incremental"};
 }
 
-std::span<const char* const> EnumNames(CycleMode) { return kCycleModeNames; }
+std::span<const char* const> EnumNames(CycleMode) {
+    return kCycleModeNames;
+}
 
 void TweenSettings::Describe(StructBuilder<TweenSettings>& b) {
     b.Field<&TweenSettings::duration>("duration");

@@ -36,7 +36,8 @@ struct TweenSettings {
 
     TweenSettings() = default;
     // A bare duration converts to settings: Move(t, end, 0.5f) or Move(t, end, {0.5f, Ease::Linear}).
-    TweenSettings(float durationSeconds, Ease easeKind = kDefaultEase) : duration(durationSeconds), ease(easeKind) {}
+    TweenSettings(float durationSeconds, Ease easeKind = kDefaultEase)
+        : duration(durationSeconds), ease(easeKind) {}
 
     static void Describe(StructBuilder<TweenSettings>& b);
 };

@@ -45,9 +45,12 @@ double CycleLength(const TweenNode& n) {
 int64_t RunAdvance(const TweenNode& n) {
     const int64_t c = std::max<int64_t>(1, CycleCount(n));
     switch (n.settings.cycleMode) {
-        case CycleMode::Restart: return 1;
-        case CycleMode::BackAndForth: return c % 2;
-        case CycleMode::Incremental: return c;
+        case CycleMode::Restart:
+            return 1;
+        case CycleMode::BackAndForth:
+            return c % 2;
+        case CycleMode::Incremental:
+            return c;
     }
     return 1;
 }
@@ -112,8 +115,10 @@ bool IsTransformProperty(TweenProperty p) {
         case TweenProperty::LocalRotation:
         case TweenProperty::LocalRotationAdd:
         case TweenProperty::LocalScale:
-        case TweenProperty::PositionAxis: return true;
-        default: return false;
+        case TweenProperty::PositionAxis:
+            return true;
+        default:
+            return false;
     }
 }
 }  // namespace
@@ -128,7 +133,9 @@ TweenSystem& TweenSystem::Of(World& world) {
     return *world.AddSystem(std::make_unique<TweenSystem>());
 }
 
-TweenNode& TweenSystem::At(uint32_t index) const { return chunks_[index >> kChunkBits][index & (kChunkSize - 1)]; }
+TweenNode& TweenSystem::At(uint32_t index) const {
+    return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+}
 
 TweenNode* TweenSystem::Live(uint32_t index, uint32_t generation) const {
     if (index >= capacity_) return nullptr;
@@ -136,7 +143,9 @@ TweenNode* TweenSystem::Live(uint32_t index, uint32_t generation) const {
     return n.state == TweenNodeState::Live && n.generation == generation ? &n : nullptr;
 }
 
-bool TweenSystem::IsLive(uint32_t index) const { return At(index).state == TweenNodeState::Live; }
+bool TweenSystem::IsLive(uint32_t index) const {
+    return At(index).state == TweenNodeState::Live;
+}
 
 void TweenSystem::Reserve(size_t tweens) {
     while (capacity_ < tweens) {
@@ -192,7 +201,9 @@ void TweenSystem::EndBatch() {
     if (--depth_ == 0) Compact();
 }
 
-bool TweenSystem::TargetAlive(const TweenNode& n) const { return HandleTable::Resolve(n.target) != nullptr; }
+bool TweenSystem::TargetAlive(const TweenNode& n) const {
+    return HandleTable::Resolve(n.target) != nullptr;
+}
 
 Tween TweenSystem::HandleOf(uint32_t index) const {
     return Tween(const_cast<TweenSystem*>(this), index, At(index).generation);
@@ -200,7 +211,8 @@ Tween TweenSystem::HandleOf(uint32_t index) const {
 
 // ---- making tweens ----
 
-uint32_t TweenSystem::NewNode(TweenKind kind, const Referenceable* target, const TweenSettings& s, bool topLevel) {
+uint32_t TweenSystem::NewNode(TweenKind kind, const Referenceable* target, const TweenSettings& s,
+                              bool topLevel) {
     const uint32_t index = Allocate();
     TweenNode& n = At(index);
     n.kind = kind;
@@ -254,7 +266,8 @@ Tween TweenSystem::LocalMove(Transform& t, const Vec3& start, const Vec3& end, c
 Tween TweenSystem::Rotate(Transform& t, const Vec3& endEuler, const TweenSettings& s) {
     return MakeTransform(TweenProperty::Rotation, t, nullptr, endEuler, s);
 }
-Tween TweenSystem::Rotate(Transform& t, const Vec3& startEuler, const Vec3& endEuler, const TweenSettings& s) {
+Tween TweenSystem::Rotate(Transform& t, const Vec3& startEuler, const Vec3& endEuler,
+                          const TweenSettings& s) {
     return MakeTransform(TweenProperty::Rotation, t, &startEuler, endEuler, s);
 }
 Tween TweenSystem::LocalRotate(Transform& t, const Vec3& endEuler, const TweenSettings& s) {
@@ -293,15 +306,20 @@ Tween TweenSystem::MoveAxis(Transform& t, Axis axis, float start, float end, con
     return tween;
 }
 
-Tween TweenSystem::Animate(Transform& t, TransformProperty property, std::optional<Vec3> start, const Vec3& end,
-                           const TweenSettings& s) {
+Tween TweenSystem::Animate(Transform& t, TransformProperty property, std::optional<Vec3> start,
+                           const Vec3& end, const TweenSettings& s) {
     const Vec3* from = start ? &*start : nullptr;
     switch (property) {
-        case TransformProperty::Position: return MakeTransform(TweenProperty::Position, t, from, end, s);
-        case TransformProperty::LocalPosition: return MakeTransform(TweenProperty::LocalPosition, t, from, end, s);
-        case TransformProperty::Rotation: return MakeTransform(TweenProperty::Rotation, t, from, end, s);
-        case TransformProperty::LocalRotation: return MakeTransform(TweenProperty::LocalRotation, t, from, end, s);
-        case TransformProperty::LocalScale: return MakeTransform(TweenProperty::LocalScale, t, from, end, s);
+        case TransformProperty::Position:
+            return MakeTransform(TweenProperty::Position, t, from, end, s);
+        case TransformProperty::LocalPosition:
+            return MakeTransform(TweenProperty::LocalPosition, t, from, end, s);
+        case TransformProperty::Rotation:
+            return MakeTransform(TweenProperty::Rotation, t, from, end, s);
+        case TransformProperty::LocalRotation:
+            return MakeTransform(TweenProperty::LocalRotation, t, from, end, s);
+        case TransformProperty::LocalScale:
+            return MakeTransform(TweenProperty::LocalScale, t, from, end, s);
     }
     return {};
 }
@@ -348,8 +366,8 @@ TweenNode* TweenSystem::OpenSequence(const Sequence& seq, const char* what) {
     TweenNode* s = Live(seq.index_, seq.generation_);
     if (!s || s->kind != TweenKind::Sequence) return nullptr;
     if (s->advanced || s->parent != kNoTweenNode) {
-        Log::Write(std::string("tween: a sequence that has started or is nested takes no more parts; the ") + what +
-                   " is ignored");
+        Log::Write(std::string("tween: a sequence that has started or is nested takes no more parts; the ") +
+                   what + " is ignored");
         return nullptr;
     }
     return s;
@@ -403,7 +421,8 @@ void TweenSystem::AddInterval(const Sequence& seq, double seconds) {
     s->seqDuration += std::max(0.0, seconds);
 }
 
-void TweenSystem::AddCallback(const Sequence& seq, std::function<void()> fn, Placement placement, double time) {
+void TweenSystem::AddCallback(const Sequence& seq, std::function<void()> fn, Placement placement,
+                              double time) {
     if (!OpenSequence(seq, "callback")) return;
     const uint32_t index = NewNode(TweenKind::Call, nullptr, TweenSettings(0.0f, Ease::Linear), false);
     At(index).onComplete = std::move(fn);
@@ -503,7 +522,8 @@ int TweenSystem::Pause(const Referenceable* target) {
     int count = 0;
     for (uint32_t index : roots_) {
         TweenNode& node = At(index);
-        if (node.state == TweenNodeState::Live && node.parent == kNoTweenNode && node.hasTarget && node.target == h) {
+        if (node.state == TweenNodeState::Live && node.parent == kNoTweenNode && node.hasTarget &&
+            node.target == h) {
             node.paused = true;
             ++count;
         }
@@ -517,7 +537,8 @@ int TweenSystem::Play(const Referenceable* target) {
     int count = 0;
     for (uint32_t index : roots_) {
         TweenNode& node = At(index);
-        if (node.state == TweenNodeState::Live && node.parent == kNoTweenNode && node.hasTarget && node.target == h) {
+        if (node.state == TweenNodeState::Live && node.parent == kNoTweenNode && node.hasTarget &&
+            node.target == h) {
             node.paused = false;
             ++count;
         }
@@ -525,7 +546,9 @@ int TweenSystem::Play(const Referenceable* target) {
     return count;
 }
 
-int TweenSystem::Complete(const Referenceable* target) { return Kill(target, true); }
+int TweenSystem::Complete(const Referenceable* target) {
+    return Kill(target, true);
+}
 
 int TweenSystem::KillAll(bool complete) {
     if (complete) return CompleteAll();
@@ -585,7 +608,8 @@ bool TweenSystem::IsTweening(const Referenceable* target) const {
     const Handle h = target->handle();
     for (uint32_t index : roots_) {
         const TweenNode& node = At(index);
-        if (node.state == TweenNodeState::Live && node.parent == kNoTweenNode && node.hasTarget && node.target == h)
+        if (node.state == TweenNodeState::Live && node.parent == kNoTweenNode && node.hasTarget &&
+            node.target == h)
             return true;
     }
     return false;
@@ -602,21 +626,30 @@ size_t TweenSystem::ActiveCount() const {
 
 // ---- updates ----
 
-void TweenSystem::LateUpdate(World& world) { Update(world.time().deltaTime, world.time().realDeltaTime); }
+void TweenSystem::LateUpdate(World& world) {
+    Update(world.time().deltaTime, world.time().realDeltaTime);
+}
 
-void TweenSystem::AfterFixedStep(World&, float dt) { UpdateFixed(dt); }
+void TweenSystem::AfterFixedStep(World&, float dt) {
+    UpdateFixed(dt);
+}
 
 void TweenSystem::SceneUnloading(World&) {
     for (uint32_t index : roots_) {
         const TweenNode& node = At(index);
-        if (node.state == TweenNodeState::Live && node.parent == kNoTweenNode && !node.hasTarget) KillNode(index);
+        if (node.state == TweenNodeState::Live && node.parent == kNoTweenNode && !node.hasTarget)
+            KillNode(index);
     }
     if (depth_ == 0) Compact();
 }
 
-void TweenSystem::Update(float deltaTime, float realDeltaTime) { Pass(false, deltaTime, realDeltaTime); }
+void TweenSystem::Update(float deltaTime, float realDeltaTime) {
+    Pass(false, deltaTime, realDeltaTime);
+}
 
-void TweenSystem::UpdateFixed(float dt) { Pass(true, dt, dt); }
+void TweenSystem::UpdateFixed(float dt) {
+    Pass(true, dt, dt);
+}
 
 void TweenSystem::Pass(bool fixed, float deltaTime, float realDeltaTime) {
     ++depth_;
@@ -707,7 +740,8 @@ void TweenSystem::Start(TweenNode& n) {
             case TweenProperty::PositionAxis:
                 if (!n.hasStart) n.from.x = t.position()[n.axis];
                 break;
-            default: break;
+            default:
+                break;
         }
     } else if (n.property == TweenProperty::TargetColor) {
         if (!n.hasStart && target && n.readColor) n.from = ColorToVec4(n.readColor(target));
@@ -720,11 +754,21 @@ void TweenSystem::Apply(TweenNode& n, float u) {
         if (!target) return;
         Transform& t = static_cast<GameObject*>(target)->transform();
         switch (n.property) {
-            case TweenProperty::Position: t.SetPosition(Vec3(Mix(n.from, n.to, u))); break;
-            case TweenProperty::LocalPosition: t.SetLocalPosition(Vec3(Mix(n.from, n.to, u))); break;
-            case TweenProperty::LocalScale: t.SetLocalScale(Vec3(Mix(n.from, n.to, u))); break;
-            case TweenProperty::Rotation: t.SetRotation(Turn(n, u)); break;
-            case TweenProperty::LocalRotation: t.SetLocalRotation(Turn(n, u)); break;
+            case TweenProperty::Position:
+                t.SetPosition(Vec3(Mix(n.from, n.to, u)));
+                break;
+            case TweenProperty::LocalPosition:
+                t.SetLocalPosition(Vec3(Mix(n.from, n.to, u)));
+                break;
+            case TweenProperty::LocalScale:
+                t.SetLocalScale(Vec3(Mix(n.from, n.to, u)));
+                break;
+            case TweenProperty::Rotation:
+                t.SetRotation(Turn(n, u));
+                break;
+            case TweenProperty::LocalRotation:
+                t.SetLocalRotation(Turn(n, u));
+                break;
             case TweenProperty::LocalRotationAdd: {
                 const Vec3 delta(n.to);
                 const Quat current = t.localRotation();
@@ -744,7 +788,8 @@ void TweenSystem::Apply(TweenNode& n, float u) {
                 t.SetPosition(p);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         return;
     }
@@ -758,7 +803,8 @@ void TweenSystem::Apply(TweenNode& n, float u) {
         case TweenProperty::Color:
             if (n.applyColor) n.applyColor(Vec4ToColor(Mix(n.from, n.to, u)));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -72,7 +72,7 @@ enum class Axis : uint8_t { X, Y, Z };
 enum class TransformProperty : uint8_t { Position, LocalPosition, Rotation, LocalRotation, LocalScale };
 
 class TweenSystem : public System, public Referenceable {
-public:
+  public:
     TweenSystem();
     ~TweenSystem() override;
 
@@ -112,8 +112,8 @@ public:
     // the tween when destroyed.
     Tween Value(const Referenceable* target, float start, float end, const TweenSettings& s,
                 std::function<void(float)> apply);
-    Tween ColorValue(const Referenceable* target, const Color& start, const Color& end, const TweenSettings& s,
-                     std::function<void(const Color&)> apply);
+    Tween ColorValue(const Referenceable* target, const Color& start, const Color& end,
+                     const TweenSettings& s, std::function<void(const Color&)> apply);
 
     // ---- sequences and delayed calls ----
     Sequence NewSequence();
@@ -149,7 +149,7 @@ public:
     void Update(float deltaTime, float realDeltaTime);
     void UpdateFixed(float dt);
 
-private:
+  private:
     friend class Tween;
     friend class Sequence;
     static constexpr uint32_t kChunkBits = 8;
@@ -199,9 +199,10 @@ private:
     std::vector<std::unique_ptr<TweenNode[]>> chunks_;  // stable addresses: callbacks may add tweens
     uint32_t capacity_ = 0;
     uint32_t freeHead_ = kNoFree;
-    std::vector<uint32_t> roots_;  // top-level tweens in creation order (dead and nested ones until compaction)
-    std::vector<uint32_t> dead_;   // killed, released at the next compaction
-    int depth_ = 0;                // > 0 while updating or completing: no compaction
+    std::vector<uint32_t>
+        roots_;  // top-level tweens in creation order (dead and nested ones until compaction)
+    std::vector<uint32_t> dead_;  // killed, released at the next compaction
+    int depth_ = 0;               // > 0 while updating or completing: no compaction
 };
 
 }  // namespace tether

@@ -27,45 +27,75 @@ double Reference(Ease e, double t) {
     // Elastic with amplitude 1: phase shift p / 4.
     const double p = 0.3, pio = 0.45;
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3);
-        case Ease::InOutCubic: return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
-        case Ease::InQuart: return std::pow(t, 4);
-        case Ease::OutQuart: return 1 - std::pow(1 - t, 4);
-        case Ease::InOutQuart: return t < 0.5 ? 8 * std::pow(t, 4) : 1 - std::pow(-2 * t + 2, 4) / 2;
-        case Ease::InQuint: return std::pow(t, 5);
-        case Ease::OutQuint: return 1 - std::pow(1 - t, 5);
-        case Ease::InOutQuint: return t < 0.5 ? 16 * std::pow(t, 5) : 1 - std::pow(-2 * t + 2, 5) / 2;
-        case Ease::InExpo: return std::pow(2, 10 * t - 10);
-        case Ease::OutExpo: return 1 - std::pow(2, -10 * t);
-        case Ease::InOutExpo: return t < 0.5 ? std::pow(2, 20 * t - 10) / 2 : (2 - std::pow(2, -20 * t + 10)) / 2;
-        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-        case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3);
+        case Ease::InOutCubic:
+            return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+        case Ease::InQuart:
+            return std::pow(t, 4);
+        case Ease::OutQuart:
+            return 1 - std::pow(1 - t, 4);
+        case Ease::InOutQuart:
+            return t < 0.5 ? 8 * std::pow(t, 4) : 1 - std::pow(-2 * t + 2, 4) / 2;
+        case Ease::InQuint:
+            return std::pow(t, 5);
+        case Ease::OutQuint:
+            return 1 - std::pow(1 - t, 5);
+        case Ease::InOutQuint:
+            return t < 0.5 ? 16 * std::pow(t, 5) : 1 - std::pow(-2 * t + 2, 5) / 2;
+        case Ease::InExpo:
+            return std::pow(2, 10 * t - 10);
+        case Ease::OutExpo:
+            return 1 - std::pow(2, -10 * t);
+        case Ease::InOutExpo:
+            return t < 0.5 ? std::pow(2, 20 * t - 10) / 2 : (2 - std::pow(2, -20 * t + 10)) / 2;
+        case Ease::InCirc:
+            return 1 - std::sqrt(1 - t * t);
+        case Ease::OutCirc:
+            return std::sqrt(1 - (t - 1) * (t - 1));
         case Ease::InOutCirc:
-            return t < 0.5 ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - std::pow(-2 * t + 2, 2)) + 1) / 2;
-        case Ease::InBack: return (s + 1) * t * t * t - s * t * t;
-        case Ease::OutBack: return 1 + (s + 1) * std::pow(t - 1, 3) + s * std::pow(t - 1, 2);
+            return t < 0.5 ? (1 - std::sqrt(1 - 4 * t * t)) / 2
+                           : (std::sqrt(1 - std::pow(-2 * t + 2, 2)) + 1) / 2;
+        case Ease::InBack:
+            return (s + 1) * t * t * t - s * t * t;
+        case Ease::OutBack:
+            return 1 + (s + 1) * std::pow(t - 1, 3) + s * std::pow(t - 1, 2);
         case Ease::InOutBack:
             return t < 0.5 ? (std::pow(2 * t, 2) * ((s2 + 1) * 2 * t - s2)) / 2
                            : (std::pow(2 * t - 2, 2) * ((s2 + 1) * (t * 2 - 2) + s2) + 2) / 2;
-        case Ease::InElastic: return -std::pow(2, 10 * (t - 1)) * std::sin((t - 1 - p / 4) * 2 * kPi / p);
-        case Ease::OutElastic: return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1;
+        case Ease::InElastic:
+            return -std::pow(2, 10 * (t - 1)) * std::sin((t - 1 - p / 4) * 2 * kPi / p);
+        case Ease::OutElastic:
+            return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1;
         case Ease::InOutElastic: {
             const double u = 2 * t - 1;
             if (u < 0) return -0.5 * std::pow(2, 10 * u) * std::sin((u - pio / 4) * 2 * kPi / pio);
             return 0.5 * std::pow(2, -10 * u) * std::sin((u - pio / 4) * 2 * kPi / pio) + 1;
         }
-        case Ease::InBounce: return 1 - OutBounceRef(1 - t);
-        case Ease::OutBounce: return OutBounceRef(t);
-        case Ease::InOutBounce: return t < 0.5 ? (1 - OutBounceRef(1 - 2 * t)) / 2 : (1 + OutBounceRef(2 * t - 1)) / 2;
-        case Ease::Custom: return t;
+        case Ease::InBounce:
+            return 1 - OutBounceRef(1 - t);
+        case Ease::OutBounce:
+            return OutBounceRef(t);
+        case Ease::InOutBounce:
+            return t < 0.5 ? (1 - OutBounceRef(1 - 2 * t)) / 2 : (1 + OutBounceRef(2 * t - 1)) / 2;
+        case Ease::Custom:
+            return t;
     }
     return t;
 }
@@ -114,8 +144,9 @@ TEST(EaseTest, SettingsRecordDeclaresItsFieldsForDataFiles) {
     ASSERT_EQ(type.kind, ValueKind::Struct);
     std::vector<std::string> names;
     for (const FieldInfo& f : *type.fields) names.push_back(f.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"duration", "ease", "curve", "cycles", "cycleMode", "startDelay",
-                                               "endDelay", "unscaledTime", "fixedTiming", "strength", "period"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"duration", "ease", "curve", "cycles", "cycleMode", "startDelay",
+                                        "endDelay", "unscaledTime", "fixedTiming", "strength", "period"}));
     const ValueType& ease = *type.fields->at(1).type;
     ASSERT_EQ(ease.kind, ValueKind::Enum);
     EXPECT_EQ(ease.enumNames.size(), static_cast<size_t>(Ease::Custom) + 1);
@@ -124,7 +155,8 @@ TEST(EaseTest, SettingsRecordDeclaresItsFieldsForDataFiles) {
     const ValueType& curve = *type.fields->at(2).type;
     ASSERT_EQ(curve.kind, ValueKind::Struct);
     EXPECT_EQ(curve.fields->at(0).type->kind, ValueKind::List);
-    EXPECT_STREQ(ValueTypeFor<CycleMode>().enumNames[static_cast<int>(CycleMode::BackAndForth)], "BackAndForth");
+    EXPECT_STREQ(ValueTypeFor<CycleMode>().enumNames[static_cast<int>(CycleMode::BackAndForth)],
+                 "BackAndForth");
     // Defaults: the library's default ease, one cycle, scaled per-frame time.
     const TweenSettings d;
     EXPECT_EQ(d.ease, Ease::OutQuad);

@@ -14,7 +14,7 @@ namespace {
 using Events = std::vector<std::string>;
 
 class SequenceTest : public ::testing::Test {
-protected:
+  protected:
     // Advances the system to absolute time `t` (seconds) in steps of `step`.
     void RunTo(double t, double step = 0.125) {
         while (now + 1e-9 < t) {
@@ -22,7 +22,8 @@ protected:
             tweens.Update(static_cast<float>(step), static_cast<float>(step));
         }
     }
-    Tween Track(float& var, float from, float to, float duration, const std::string& name, Ease ease = Ease::Linear) {
+    Tween Track(float& var, float from, float to, float duration, const std::string& name,
+                Ease ease = Ease::Linear) {
         Tween t = tweens.Value(nullptr, from, to, {duration, ease}, [&var](float v) { var = v; });
         t.OnComplete([this, name] { events.push_back(name + "@" + std::to_string(now)); });
         return t;
@@ -51,7 +52,8 @@ TEST_F(SequenceTest, CycleModes) {
         {CycleMode::Incremental, 3, Ease::Linear, {{0.5, 5.0f}, {1.25, 12.5f}, {2.5, 25.0f}}, 30.0f, 3.0},
     };
     for (const CycleCase& c : cases) {
-        SCOPED_TRACE(std::string(EnumNames(c.mode)[static_cast<int>(c.mode)]) + " x" + std::to_string(c.cycles));
+        SCOPED_TRACE(std::string(EnumNames(c.mode)[static_cast<int>(c.mode)]) + " x" +
+                     std::to_string(c.cycles));
         now = 0;
         float v = -1;
         bool done = false;
@@ -88,14 +90,14 @@ TEST_F(SequenceTest, ChainedAndGroupedPartsRunOnOneTimeline) {
     float a = -1, b = -1, c = -1, d = -1;
     int calls = 0;
     Sequence s = tweens.NewSequence();
-    s.Append(Track(a, 0, 1, 0.5f, "A"))      // 0 .. 0.5
-        .Join(Track(b, 0, 1, 0.25f, "B"))    // 0 .. 0.25
-        .AppendInterval(0.25f)               // 0.5 .. 0.75
+    s.Append(Track(a, 0, 1, 0.5f, "A"))    // 0 .. 0.5
+        .Join(Track(b, 0, 1, 0.25f, "B"))  // 0 .. 0.25
+        .AppendInterval(0.25f)             // 0.5 .. 0.75
         .AppendCallback([&] {
             ++calls;
             events.push_back("call@" + std::to_string(now));
-        })                                   // 0.75
-        .Append(Track(c, 0, 1, 0.5f, "C"))   // 0.75 .. 1.25
+        })                                           // 0.75
+        .Append(Track(c, 0, 1, 0.5f, "C"))           // 0.75 .. 1.25
         .Insert(0.25f, Track(d, 0, 1, 0.25f, "D"));  // 0.25 .. 0.5
     s.OnComplete([&] { events.push_back("seq@" + std::to_string(now)); });
     EXPECT_DOUBLE_EQ(s.Duration(), 1.25);
@@ -188,10 +190,12 @@ TEST_F(SequenceTest, RefusedAdditionsAreLoggedAndIgnored) {
     s.Append(tweens.Value(nullptr, 0, 1, 1.0f, [](float) {}));
     RunTo(0.125);
     s.Append(tweens.Value(nullptr, 0, 1, 1.0f, [](float) {}));
-    EXPECT_TRUE(log.Contains("tween: a sequence that has started or is nested takes no more parts; the tween is ignored"));
+    EXPECT_TRUE(log.Contains(
+        "tween: a sequence that has started or is nested takes no more parts; the tween is ignored"));
     Sequence other = tweens.NewSequence();
     other.Append(playing);
-    EXPECT_TRUE(log.Contains("tween: a tween that is already playing or nested cannot be added to a sequence"));
+    EXPECT_TRUE(
+        log.Contains("tween: a tween that is already playing or nested cannot be added to a sequence"));
     EXPECT_FALSE(playing.IsNested());
     other.Append(other);
     EXPECT_TRUE(log.Contains("tween: a sequence cannot contain itself"));
@@ -265,7 +269,8 @@ TEST_F(SequenceTest, CallbacksMayStartKillAllAndCompleteAll) {
 TEST_F(SequenceTest, DelayedCallsInGameOrRealTime) {
     int game = 0, real = 0;
     tweens.DelayedCall(1.0f, [&] { ++game; });
-    tweens.DelayedCall(1.0f, [&] { ++real; }, true);
+    tweens.DelayedCall(
+        1.0f, [&] { ++real; }, true);
     for (int i = 0; i < 4; ++i) tweens.Update(0.0f, 0.25f);  // game time stands still
     EXPECT_EQ(game, 0);
     EXPECT_EQ(real, 1);

@@ -12,11 +12,11 @@ namespace {
 
 // Starts a tween from its first every-frame call, as game components do.
 class Starter : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Starter";
     std::function<void(Starter&)> onFirstUpdate;
 
-protected:
+  protected:
     void OnUpdate() override {
         if (onFirstUpdate) {
             auto fn = std::move(onFirstUpdate);
@@ -161,7 +161,7 @@ TEST_F(TransformTweenTest, RotationsToEulerAnglesTakeTheShortestWay) {
     GameObject* w = world.CreateObject("W", &parent->transform());
     const Vec3 worldEnd(30, 200, 10);
     tweens.Rotate(w->transform(), worldEnd, {1.0f, Ease::Linear});
-    Frame(30);  // half way
+    Frame(30);                                                        // half way
     EXPECT_NEAR(o->transform().localEulerAngles().z, 315.0f, 1e-2f);  // -45, not +135
     const Quat half = glm::slerp(EulerToQuat({0, 45, 0}), EulerToQuat(worldEnd), 0.5f);
     EXPECT_TRUE(SameRotation(w->transform().rotation(), half, 1e-4f));
@@ -179,7 +179,7 @@ TEST_F(TransformTweenTest, StartValueIsReadWhenTheStartDelayEnds) {
     tweens.Move(o->transform(), {10, 0, 0}, s).OnComplete([&] { done = true; });
     Frame(5);
     o->transform().SetPosition({4, 0, 0});  // moved during the delay: the tween starts from here
-    Frame(10);                               // clock 0.25: started, not moved yet
+    Frame(10);                              // clock 0.25: started, not moved yet
     EXPECT_FLOAT_EQ(PositionOf(o).x, 4.0f);
     Frame(15);  // clock 0.5: half way
     EXPECT_NEAR(PositionOf(o).x, 7.0f, 1e-4f);
@@ -313,7 +313,8 @@ TEST_F(TransformTweenTest, SceneLoadKillsTweensWithoutTargetOnly) {
     world.KeepAcrossLoads(kept);
     int loose = 0, owned = 0;
     tweens.DelayedCall(0.5f, [&] { ++loose; });
-    tweens.DelayedCall(0.5f, [&] { ++owned; }, false, kept);
+    tweens.DelayedCall(
+        0.5f, [&] { ++owned; }, false, kept);
     Frame();
     world.LoadScene("Next");
     Frame(40);

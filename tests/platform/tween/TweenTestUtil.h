@@ -12,7 +12,7 @@
 namespace tether::tweentest {
 
 class TweenWorld : public ::testing::Test {
-protected:
+  protected:
     // One frame; `clock` is the sum of the frame deltas, as a tween made before the first frame sees it.
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
@@ -35,8 +35,12 @@ protected:
 
 using Events = std::vector<std::string>;
 
-inline double OutQuad(double t) { return 1 - (1 - t) * (1 - t); }
-inline double InQuad(double t) { return t * t; }
+inline double OutQuad(double t) {
+    return 1 - (1 - t) * (1 - t);
+}
+inline double InQuad(double t) {
+    return t * t;
+}
 
 // Same rotation (q and -q are one rotation).
 inline bool SameRotation(const Quat& a, const Quat& b, float tolerance = 1e-5f) {
