@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,19 @@ OJson Number(float value) {
     double d = 0;
     std::from_chars(buf, r.ptr, d);
     return OJson(d);
+}
+
+// Euler angles as an author writes them: to 1/10000 of a degree, in [0, 360), so that reading and
+// writing again gives the same text (a rotation read back as angles is off in the last float digits).
+OJson Euler(const Quat& q) {
+    const Vec3 e = QuatToEuler(q);
+    OJson a = OJson::array();
+    for (int i = 0; i < 3; ++i) {
+        double d = std::round(static_cast<double>(e[i]) * 1e4) / 1e4;
+        if (d >= 360.0 || d == 0.0) d = 0.0;  // also turns -0 into 0
+        a.push_back(Number(static_cast<float>(d)));
+    }
+    return a;
 }
 
 OJson Vec(const float* v, int n) {
@@ -42,9 +56,9 @@ class Writer {
         }
         if (!o.activeSelf()) j["active"] = false;
         const Transform& t = o.transform();
-        const Vec3 p = t.localPosition(), s = t.localScale(), e = t.localEulerAngles();
+        const Vec3 p = t.localPosition(), s = t.localScale();
         if (p != Vec3(0)) j["position"] = Vec(&p.x, 3);
-        if (t.localRotation() != Quat(1, 0, 0, 0)) j["rotation"] = Vec(&e.x, 3);
+        if (t.localRotation() != Quat(1, 0, 0, 0)) j["rotation"] = Euler(t.localRotation());
         if (s != Vec3(1)) j["scale"] = Vec(&s.x, 3);
         OJson comps = OJson::array();
         for (const auto& c : o.components()) {
@@ -122,10 +136,8 @@ class Writer {
                 return Vec(&static_cast<const Vec2*>(src)->x, 2);
             case ValueKind::Vec3:
                 return Vec(&static_cast<const Vec3*>(src)->x, 3);
-            case ValueKind::Rotation: {
-                const Vec3 e = QuatToEuler(*static_cast<const Quat*>(src));
-                return Vec(&e.x, 3);
-            }
+            case ValueKind::Rotation:
+                return Euler(*static_cast<const Quat*>(src));
             case ValueKind::Color: {
                 const Color& c = *static_cast<const Color*>(src);
                 const float v[4] = {c.r, c.g, c.b, c.a};

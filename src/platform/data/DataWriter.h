@@ -6,6 +6,7 @@
 // are named through the resolvers' namers. Anything that cannot be written is an error and is written
 // as null. Template instances are written out in full (the file does not remember them).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -28,8 +29,8 @@ class DataWriter {
                            DataErrors& errors) const;
 
   private:
-    const ProjectSettings& project_;
-    const AssetResolvers& assets_;
+    ProjectSettings project_;
+    AssetResolvers assets_;
 };
 
 }  // namespace tether

@@ -22,12 +22,13 @@ struct MaterialDesc {
     static constexpr std::string_view kDefaultShader = "Lit";
     std::string name;
     std::string shader{kDefaultShader};
-    std::vector<std::pair<std::string, Color>> colors;  // in file order ("_BaseColor" is the main colour)
+    std::vector<std::pair<std::string, Color>> colors;  // by property name ("_BaseColor" is the main colour)
     std::vector<std::pair<std::string, float>> numbers;
 };
 
-// Reads <assetsDir>/materials.json (errors name "assets/materials.json"); a missing file gives no
-// materials and no error. `knownShaders`, when not empty, are the only shader names accepted.
+// Reads <assetsDir>/materials.json (errors name "assets/materials.json"), materials in name order; a
+// missing file gives no materials and no error. A material with an error is left out.
+// `knownShaders`, when not empty, are the only shader names accepted.
 std::vector<MaterialDesc> LoadMaterialDescs(const std::string& assetsDir, DataErrors& errors,
                                             std::span<const std::string_view> knownShaders = {});
 std::vector<MaterialDesc> ParseMaterialDescs(std::string_view text, const std::string& label,
