@@ -227,10 +227,10 @@ void UiFlowKit::Build() {
 
     // Level-complete screen.
     Transform* panel = nullptr;
-    levelCompleteScreen_ = BuildModal(w, "LevelCompleteScreen", root, {880, 1040}, panel);
+    levelCompleteScreen_ = BuildModal(w, "LevelCompleteScreen", root, {880, 980}, panel);
     BuildTitle(w, panel, "Level Complete", "Well done!");
     RectTransform* row = CreateUiObject(w, "Stars", panel);
-    row->Place({0.5f, 0.5f}, {0, 60}, {760, 280});
+    row->Place({0.5f, 0.5f}, {0, 30}, {760, 280});
     const float xs[kMaxStars] = {-250, 0, 250};
     const float ys[kMaxStars] = {-24, 16, -24};
     const float sizes[kMaxStars] = {210, 260, 210};
@@ -268,12 +268,12 @@ void UiFlowKit::Build() {
     rim->outlineWidth = 6;
     Rect(rim).Place({0.5f, 0.5f}, {0, 0}, {46, 46});
     Text* count = CreateText(w, "CoinsText", &purse->transform(), "", style::kCoinsSize, style::kWhite,
-                             TextAlignment::Right);
+                             TextAlignment::Left);
     RectTransform& countRect = Rect(count);
     countRect.SetAnchors({0, 0}, {1, 1});
-    countRect.pivot = {1, 0.5f};
-    countRect.anchoredPosition = {-28, 0};
-    countRect.sizeDelta = {-(16 + 68 + 12 + 28), 0};
+    countRect.pivot = {0, 0.5f};
+    countRect.anchoredPosition = {16 + 68 + 16, 0};
+    countRect.sizeDelta = {-(16 + 68 + 16 + 20), 0};
     count->SetNumber(coins_);
     coinsLabel_ = count;
 

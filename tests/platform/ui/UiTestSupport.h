@@ -15,6 +15,11 @@ inline const char* FontsFolder() {
     return TETHER_ASSETS_DIR "/fonts";
 }
 
+// Centre of a UI element's rectangle on the screen.
+inline Vec2 ScreenCenter(const Component* c) {
+    return c->GetComponent<RectTransform>()->ScreenRect().center();
+}
+
 // Records what a component hears; subscriptions and listeners need an owning component.
 class Listener : public Component {
   public:
@@ -63,7 +68,7 @@ class UiWorldTest : public ::testing::Test {
         seen += input->TouchCount() > 0;
         return seen;
     }
-    static Vec2 CenterOf(Component* c) { return c->GetComponent<RectTransform>()->ScreenRect().center(); }
+    static Vec2 CenterOf(const Component* c) { return ScreenCenter(c); }
 
     World world;
     InputSystem* input = nullptr;
