@@ -2,6 +2,12 @@
 
 namespace tether {
 
+namespace {
+constexpr const char* kShaderKindNames[] = {"lit", "unlit"};
+}
+
+std::span<const char* const> EnumNames(ShaderKind) { return kShaderKindNames; }
+
 Material::Material() : Material("Default") {}
 
 Material::Material(std::string name, Color main, ShaderKind shader) : name_(std::move(name)), shader_(shader) {

@@ -10,6 +10,7 @@
 // copy (Renderer::material()), never through the shared one. Copying a material makes a new,
 // independent material (a new identity for Ref<Material>, which tweens hold) with the same name, shader
 // and properties.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ enum class ShaderKind {
     Lit,    // one directional light, ambient, soft shading
     Unlit,  // the colour as it is
 };
+// "lit", "unlit": the names of ShaderKind values in data files, in enum order.
+std::span<const char* const> EnumNames(ShaderKind);
 
 class Material : public Referenceable {
 public:
