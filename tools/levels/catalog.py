@@ -17,24 +17,24 @@ LEVELS = [
     Level("level_01", 5, 7, [Piece("Corner", (2, 3), L3, 1, CORAL)], spare_moves=2, tutorial=True),
     # One piece that needs two turns.
     Level("level_02", 5, 7, [Piece("Tee", (2, 3), T4, 2, TEAL)], spare_moves=1),
-    # Two pieces far apart, three turns in all.
+    # Two pieces far apart, four turns in all.
     Level("level_03", 5, 7, [Piece("Corner", (1, 4), L3, 3, AMBER), Piece("Bar", (3, 1), I3, 1, SKY)],
           spare_moves=1),
     # The bar sweeps through the corner: drop the corner first.
-    Level("level_04", 5, 7, [Piece("Bar", (2, 3), I3, 1, VIOLET), Piece("Corner", (3, 4), L3, 1, CORAL)],
+    Level("level_04", 5, 7, [Piece("Bar", (2, 3), I3, 1, VIOLET), Piece("Corner", (3, 1), L3, 1, CORAL)],
           spare_moves=1),
-    # Three pieces, one order works.
-    Level("level_05", 5, 7, [Piece("Tee", (2, 2), T4, 2, TEAL), Piece("Domino", (3, 4), D2, 1, AMBER),
-                             Piece("Bar", (1, 5), I3, 1, LIME)], spare_moves=1),
-    # A long piece with three turns among two others.
-    Level("level_06", 6, 8, [Piece("Ell", (2, 3), L4, 3, SKY), Piece("Corner", (4, 5), L3, 2, CORAL),
-                             Piece("Domino", (4, 1), D2, 1, VIOLET)], spare_moves=1),
+    # Three pieces; the tee must go before the bar can turn.
+    Level("level_05", 5, 7, [Piece("Tee", (3, 2), T4, 2, TEAL), Piece("Domino", (3, 4), D2, 1, AMBER),
+                             Piece("Bar", (1, 4), I3, 1, LIME)], spare_moves=1),
+    # The long piece and the corner block each other: their turns interleave.
+    Level("level_06", 6, 8, [Piece("Ell", (1, 3), L4, 3, SKY), Piece("Corner", (1, 5), L3, 2, CORAL),
+                             Piece("Domino", (3, 4), D2, 1, VIOLET)], spare_moves=1),
     # Four pieces, no spare move.
-    Level("level_07", 6, 8, [Piece("Ess", (2, 2), S4, 1, LIME), Piece("Tee", (3, 5), T4, 2, AMBER),
-                             Piece("Bar", (5, 3), I3, 1, TEAL), Piece("Corner", (0, 5), L3, 1, CORAL)],
+    Level("level_07", 6, 8, [Piece("Ess", (3, 3), S4, 1, LIME), Piece("Tee", (1, 5), T4, 2, AMBER),
+                             Piece("Bar", (4, 1), I3, 1, TEAL), Piece("Corner", (3, 6), L3, 1, CORAL)],
           spare_moves=0),
-    # Five pieces, tight.
-    Level("level_08", 6, 8, [Piece("Pee", (2, 4), P5, 2, VIOLET), Piece("Jay", (4, 2), J4, 1, SKY),
-                             Piece("Domino", (0, 1), D2, 3, AMBER), Piece("Bar", (5, 6), I3, 1, LIME),
-                             Piece("Corner", (0, 6), L3, 1, CORAL)], spare_moves=0),
+    # Four pieces, eight turns, no spare move.
+    Level("level_08", 6, 8, [Piece("Tee", (4, 1), T4, 3, AMBER), Piece("Ell", (3, 3), L4, 2, TEAL),
+                             Piece("Jay", (4, 5), J4, 1, CORAL), Piece("Domino", (3, 7), D2, 2, LIME)],
+          spare_moves=0),
 ]

@@ -9,9 +9,9 @@ import math
 from collections import deque
 from dataclasses import dataclass, field
 
-CELL_SIZE = 0.86
+CELL_SIZE = 0.8
 STRIKE_MARGIN = 0.04      # boxes closer than this count as touching
-CLEAR_MARGIN = 0.12       # a turn that passes closer than this but does not touch is ambiguous
+CLEAR_MARGIN = 0.09       # a turn that passes closer than this but does not touch is ambiguous
 TURN_FRAMES = 21          # 0.35 s at 60 frames per second
 
 

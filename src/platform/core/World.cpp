@@ -536,8 +536,9 @@ void World::Step(double realDeltaSeconds) {
         time_.realTime += realDeltaSeconds;
         time_.time += realDeltaSeconds * time_.timeScale;
     } else {
-        time_.realDeltaTime = static_cast<float>(realDeltaSeconds);
-        time_.deltaTime = static_cast<float>(realDeltaSeconds * time_.timeScale);
+        // The first frame has no frame before it: no time has passed, so nothing advances.
+        time_.realDeltaTime = 0;
+        time_.deltaTime = 0;
     }
 
     phase_ = 1;
@@ -556,7 +557,7 @@ void World::Step(double realDeltaSeconds) {
     }
 
     phase_ = 4;
-    fixedAccumulator_ += realDeltaSeconds * time_.timeScale;
+    fixedAccumulator_ += time_.deltaTime;
     int steps = 0;
     const double fixed = time_.fixedDeltaTime;
     while (fixedAccumulator_ + kTimeEpsilon >= fixed && steps < 8) {

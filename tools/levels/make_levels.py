@@ -1,0 +1,167 @@
+"""Writes the shape-puzzle level files, their materials and their recorded solutions.
+
+    python3 tools/levels/make_levels.py          (from the repository root)
+
+Outputs: assets/levels/level_NN.json (one template per level), the piece and board materials in
+assets/materials.json (merged with the materials already there), tests/scenarios/solutions/level_NN.txt
+(the shortest solution as scripted taps on the board) and tests/scenarios/solutions/levels.txt (the
+order, budgets and move counts, read by the scenario tests).
+"""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from catalog import LEVELS  # noqa: E402
+from shapes import CELL_SIZE  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CELL_HEIGHT = 0.3
+BOARD_THICKNESS = 0.3
+PIECE_LIFT = 0.02          # pieces rest just above the board, so resting pieces touch nothing
+HOLDER_TRIGGER_DEPTH = 0.9
+HOLDER_TRIGGER_RADIUS = 0.3
+FIRST_TAP_FRAME = 40       # the level is built at the end of the first frame; let it settle
+TAP_GAP_FRAMES = 45        # 0.75 s: a turn takes 0.35 s, a drop about 0.4 s
+
+
+def hex_to_rgb(h):
+    h = h.lstrip("#")
+    return [int(h[i:i + 2], 16) / 255.0 for i in (0, 2, 4)]
+
+
+def shade(h, f):
+    r, g, b = hex_to_rgb(h)
+    return "#%02x%02x%02x" % tuple(int(max(0, min(1, c * f)) * 255) for c in (r, g, b))
+
+
+def material_name(prefix, color):
+    return prefix + color.lstrip("#")
+
+
+def world_xz(lv, cell):
+    return (cell[0] - (lv.width - 1) / 2.0, cell[1] - (lv.height - 1) / 2.0)
+
+
+def r(v):
+    return round(v, 4)
+
+
+def box(size, material):
+    return [{"type": "BoxCollider", "size": size},
+            {"type": "MeshRenderer", "shape": {"kind": "Box", "size": size}, "material": material}]
+
+
+def level_object(lv, budget):
+    holes = lv.holes
+    board = []
+    for z in range(lv.height):
+        for x in range(lv.width):
+            if (x, z) in holes:
+                continue
+            wx, wz = world_xz(lv, (x, z))
+            board.append({"name": f"Cell_{x}_{z}", "position": [r(wx), -BOARD_THICKNESS / 2, r(wz)],
+                          "components": [
+                              {"type": "BoxCollider", "size": [1, BOARD_THICKNESS, 1]},
+                              {"type": "MeshRenderer",
+                               "shape": {"kind": "Box", "size": [0.96, BOARD_THICKNESS, 0.96]},
+                               "material": "BoardLight" if (x + z) % 2 == 0 else "BoardDark"}]})
+    slots, holders, shapes = [], [], []
+    for p in lv.pieces:
+        for i, c in enumerate(p.slot()):
+            wx, wz = world_xz(lv, c)
+            slots.append({"name": f"Slot_{p.name}_{i}", "position": [r(wx), -BOARD_THICKNESS - 0.05, r(wz)],
+                          "components": [{"type": "MeshRenderer",
+                                          "shape": {"kind": "Box", "size": [0.98, 0.04, 0.98]},
+                                          "material": material_name("Slot", p.color)}]})
+        px, pz = world_xz(lv, p.pivot)
+        holders.append({
+            "name": f"Holder_{p.name}", "tag": "Holder", "position": [r(px), 0, r(pz)], "rotation": [-90, 0, 0],
+            "components": [{"type": "SphereCollider", "isTrigger": True, "radius": HOLDER_TRIGGER_RADIUS,
+                            "center": [0, 0, -HOLDER_TRIGGER_DEPTH]},
+                           {"type": "HolderObject"}],
+            "children": [{"name": "Pin", "position": [0, 0, PIECE_LIFT + CELL_HEIGHT + 0.03], "rotation": [90, 0, 0],
+                          "components": [{"type": "MeshRenderer",
+                                          "shape": {"kind": "Cylinder", "radius": 0.13, "height": 0.06},
+                                          "material": "Pin"}]}]})
+        cells = []
+        for i, (dx, dz) in enumerate(p.solved):
+            tag = "Shape" if (dx, dz) == (0, 0) else "TapOBJ"
+            cells.append({"name": f"Cell{i}", "tag": tag, "position": [dx, 0, dz],
+                          "components": box([CELL_SIZE, CELL_HEIGHT, CELL_SIZE], material_name("Piece", p.color))})
+        shapes.append({
+            "name": f"Shape_{p.name}", "tag": "ShapeObject",
+            "position": [r(px), PIECE_LIFT + CELL_HEIGHT / 2, r(pz)], "rotation": [0, (-90 * p.turns_needed) % 360, 0],
+            "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True,
+                            "constraints": ["FreezeRotation", "FreezePositionX", "FreezePositionZ"]},
+                           {"type": "ShapeObject", "connectedHolder": f"Level/Holder_{p.name}"}],
+            "children": cells})
+    span = max(lv.width, lv.height) + 12
+    return {
+        "name": "Level",
+        "components": [{"type": "Level", "Moves": budget, "isTutorial": lv.tutorial, "tutorialIndex": 0}],
+        "children": [
+            {"name": "Board", "children": board},
+            {"name": "Slots", "children": slots},
+            {"name": "Pit", "position": [0, -1.4, 0],
+             "components": [{"type": "MeshRenderer", "shape": {"kind": "Box", "size": [lv.width + 1, 0.1, lv.height + 1]},
+                             "material": "Pit"}]},
+            {"name": "Holders", "children": holders},
+            {"name": "Shapes", "children": shapes},
+            {"name": "Counter", "position": [0, -4, 2],
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [span, 1, span]},
+                            {"type": "ScoreCounter"}]},
+            {"name": "Floor", "position": [0, -7, 0],
+             "components": [{"type": "BoxCollider", "size": [span * 3, 1, span * 3]}]},
+        ],
+    }
+
+
+def solution_script(lv, taps):
+    lines = [f"# {lv.name}: the shortest solution, {len(taps)} taps, each on the tapped piece's pivot cell"]
+    frame = FIRST_TAP_FRAME
+    for i in taps:
+        px, pz = world_xz(lv, lv.pieces[i].pivot)
+        lines.append(f"{frame} down ground {r(px)} {r(pz)}")
+        lines.append(f"{frame + 2} up ground {r(px)} {r(pz)}")
+        frame += TAP_GAP_FRAMES
+    return "\n".join(lines) + "\n", frame
+
+
+def main():
+    os.makedirs(os.path.join(ROOT, "assets", "levels"), exist_ok=True)
+    sol_dir = os.path.join(ROOT, "tests", "scenarios", "solutions")
+    os.makedirs(sol_dir, exist_ok=True)
+    mats_path = os.path.join(ROOT, "assets", "materials.json")
+    mats = json.load(open(mats_path)) if os.path.exists(mats_path) else {}
+    mats.update({
+        "BoardLight": {"shader": "lit", "_BaseColor": "#e9edf3"},
+        "BoardDark": {"shader": "lit", "_BaseColor": "#dde3ec"},
+        "Pit": {"shader": "unlit", "_BaseColor": "#2a2f3a"},
+        "Pin": {"shader": "lit", "_BaseColor": "#fdfdfd"},
+    })
+    index = ["# level  budget  shortest  file"]
+    for lv in LEVELS:
+        lv.check()
+        taps = lv.solve()
+        budget = len(taps) + lv.spare_moves
+        for p in lv.pieces:
+            mats[material_name("Piece", p.color)] = {"shader": "lit", "_BaseColor": p.color}
+            mats[material_name("Slot", p.color)] = {"shader": "unlit", "_BaseColor": shade(p.color, 0.55)}
+        with open(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), "w") as f:
+            json.dump(level_object(lv, budget), f, indent=1)
+            f.write("\n")
+        script, last = solution_script(lv, taps)
+        with open(os.path.join(sol_dir, lv.name + ".txt"), "w") as f:
+            f.write(script)
+        index.append(f"{lv.name} {budget} {len(taps)} levels/{lv.name}.json")
+        print(f"{lv.name}: {len(lv.pieces)} pieces, shortest {len(taps)}, budget {budget}, last tap frame {last}")
+    with open(os.path.join(sol_dir, "levels.txt"), "w") as f:
+        f.write("\n".join(index) + "\n")
+    with open(mats_path, "w") as f:
+        json.dump(dict(sorted(mats.items())), f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
