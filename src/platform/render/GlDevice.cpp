@@ -212,7 +212,11 @@ bool GlDevice::Init(bool gles, std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     screenProj_ = glm::ortho(0.0f, float(kVirtualScreenWidth), 0.0f, float(kVirtualScreenHeight), -1.0f, 1.0f);
-    return glGetError() == GL_NO_ERROR || (SetError(error, "GL error during set-up"), false);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        SetError(error, "GL error " + std::to_string(e) + " during set-up");
+        return false;
+    }
+    return true;
 }
 
 GlDevice::~GlDevice() {
