@@ -1,0 +1,130 @@
+// Ray and sphere casts with layer masks and trigger visibility.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace tether::detail {
+
+namespace {
+
+struct QueryFilter {
+    LayerMask mask;
+    bool triggers = true;
+    bool Accept(const ColliderState& c) const { return mask.Contains(c.layer()) && (triggers || !c.trigger); }
+    // Broadphase test: a collider's own object is judged whole; a body's compound child by child.
+    bool MayAccept(const btBroadphaseProxy* proxy) const {
+        const BulletTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!tag) return false;
+        if (tag->collider) return Accept(*tag->collider);
+        return !tag->body->solids.empty();
+    }
+};
+
+class RayCallback final : public btCollisionWorld::RayResultCallback {
+public:
+    explicit RayCallback(const QueryFilter& f) : filter_(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter_.MayAccept(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        ColliderState* c = PhysicsWorld::Resolve(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c || !filter_.Accept(*c)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        collider = c;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+    ColliderState* collider = nullptr;
+    btVector3 normal{0, 0, 0};
+
+private:
+    QueryFilter filter_;
+};
+
+class SweepCallback final : public btCollisionWorld::ConvexResultCallback {
+public:
+    explicit SweepCallback(const QueryFilter& f) : filter_(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter_.MayAccept(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        // Bullet reports a sphere that already overlaps a collider where it starts at fraction 0
+        // (when it moves inward): such colliders are not reported.
+        if (r.m_hitFraction <= 0) return m_closestHitFraction;
+        ColliderState* c = PhysicsWorld::Resolve(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c || !filter_.Accept(*c)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        collider = c;
+        point = r.m_hitPointLocal;  // Bullet gives the world point despite the name
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+    ColliderState* collider = nullptr;
+    btVector3 point{0, 0, 0}, normal{0, 0, 0};
+
+private:
+    QueryFilter filter_;
+};
+
+}  // namespace
+
+// An unlimited cast stops a little past the farthest corner of everything in the world.
+static float Bounded(btBroadphaseInterface& broadphase, const Vec3& origin, float maxDistance, float radius) {
+    if (maxDistance < PhysicsSystem::kInfinity && std::isfinite(maxDistance)) return maxDistance;
+    btVector3 lo, hi;
+    broadphase.getBroadphaseAabb(lo, hi);
+    const Vec3 o = origin;
+    const Vec3 far = glm::max(glm::abs(o - FromBt(lo)), glm::abs(o - FromBt(hi)));
+    return glm::length(far) + 2.0f * radius + 1.0f;
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                           RaycastHit* hit, QueryTriggers triggers) {
+    const float len = glm::length(direction);
+    if (!(len > 0) || !(maxDistance > 0) || mask.value == 0) return false;
+    FlushPending();
+    const Vec3 unit = direction / len;
+    const float distance = Bounded(*broadphase_, origin, maxDistance, 0);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + unit * distance);
+    QueryFilter filter{mask, triggers == QueryTriggers::UseGlobal ? settings_.queriesHitTriggers
+                                                                  : triggers == QueryTriggers::Collide};
+    RayCallback cb(filter);
+    world_->rayTest(from, to, cb);
+    if (!cb.collider) return false;
+    if (hit) {
+        const float f = cb.m_closestHitFraction;
+        hit->point = origin + unit * (distance * f);
+        hit->normal = FromBt(cb.normal);
+        hit->distance = distance * f;
+        hit->collider = cb.collider->component;
+    }
+    return true;
+}
+
+bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                              LayerMask mask, RaycastHit* hit, QueryTriggers triggers) {
+    if (!(radius > 0)) return Raycast(origin, direction, maxDistance, mask, hit, triggers);
+    const float len = glm::length(direction);
+    if (!(len > 0) || !(maxDistance > 0) || mask.value == 0) return false;
+    FlushPending();
+    const Vec3 unit = direction / len;
+    const float distance = Bounded(*broadphase_, origin, maxDistance, radius);
+    btSphereShape sphere(radius);
+    const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    const btTransform to(btQuaternion::getIdentity(), ToBt(origin + unit * distance));
+    QueryFilter filter{mask, triggers == QueryTriggers::UseGlobal ? settings_.queriesHitTriggers
+                                                                  : triggers == QueryTriggers::Collide};
+    SweepCallback cb(filter);
+    world_->convexSweepTest(&sphere, from, to, cb, 0);
+    if (!cb.collider) return false;
+    if (hit) {
+        hit->point = FromBt(cb.point);
+        hit->normal = FromBt(cb.normal);
+        hit->distance = distance * cb.m_closestHitFraction;
+        hit->collider = cb.collider->component;
+    }
+    return true;
+}
+
+}  // namespace tether::detail

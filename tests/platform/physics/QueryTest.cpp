@@ -1,0 +1,221 @@
+// Casts: masks, trigger visibility, casts that start inside colliders, disabled and moved colliders,
+// nearest-hit choice, sphere radius.
+#include <cmath>
+#include <optional>
+
+#include "PhysicsFixture.h"
+
+namespace tether::test {
+namespace {
+
+PhysicsSettings QuerySettings() {
+    PhysicsSettings s;
+    s.layerNames = {"Default", "", "Ignore Raycast", "", "", "", "", "", "Walls"};
+    return s;
+}
+
+class QueryTest : public PhysicsTest {
+protected:
+    QueryTest() : PhysicsTest(QuerySettings()) {
+        // A lane along +z from the origin, nearest first.
+        Box(Object("Disabled", {0, 0, 2}))->SetEnabled(false);
+        Box(Object("Trigger", {0, 0, 3}), Vec3(1), true);
+        GameObject* ignored = Object("IgnoreMe", {0, 0, 4});
+        ignored->SetLayer(2);
+        Box(ignored);
+        Box(Object("Near", {0, 0, 5}));
+        GameObject* wall = Object("Wall", {0, 0, 7});
+        wall->SetLayer(8);
+        Box(wall);
+        Box(Object("Far", {0, 0, 10}));
+        // A second lane at y = 10: a post just off the line.
+        auto* post = Object("Post", {0.9f, 10, 8})->AddComponent<SphereCollider>();
+        post->radius = 0.5f;
+        Frame();
+    }
+};
+
+enum class Cast { Ray, Line, Sphere };
+
+struct QueryCase {
+    const char* name;
+    Cast cast;
+    Vec3 origin;
+    Vec3 directionOrEnd;
+    float maxDistance;  // rays and sphere casts
+    float radius;       // sphere casts
+    LayerMask mask;
+    QueryTriggers triggers;
+    bool globalSeesTriggers;
+    const char* expected;  // nullptr: no hit
+    float distance;
+};
+
+constexpr LayerMask kAll = LayerMask::All();
+constexpr LayerMask kDefault = PhysicsSettings::kDefaultRaycastLayers;
+constexpr LayerMask kWalls = LayerMask::Only(8);
+constexpr float kInf = PhysicsSystem::kInfinity;
+constexpr Vec3 kZ{0, 0, 1};
+
+const QueryCase kCases[] = {
+    {"disabled collider is skipped, trigger seen by default", Cast::Ray, {0, 0, 0}, kZ, 100, 0, kAll,
+     QueryTriggers::UseGlobal, true, "Trigger", 2.5f},
+    {"per-query ignore of triggers", Cast::Ray, {0, 0, 0}, kZ, 100, 0, kAll, QueryTriggers::Ignore, true, "IgnoreMe",
+     3.5f},
+    {"default mask leaves out the ignore-raycast layer", Cast::Ray, {0, 0, 0}, kZ, 100, 0, kDefault,
+     QueryTriggers::Ignore, true, "Near", 4.5f},
+    {"mask of one named layer", Cast::Ray, {0, 0, 0}, kZ, 100, 0, kWalls, QueryTriggers::UseGlobal, true, "Wall",
+     6.5f},
+    {"project setting hides triggers", Cast::Ray, {0, 0, 0}, kZ, 100, 0, kDefault, QueryTriggers::UseGlobal, false,
+     "Near", 4.5f},
+    {"per-query override shows triggers", Cast::Ray, {0, 0, 0}, kZ, 100, 0, kDefault, QueryTriggers::Collide, false,
+     "Trigger", 2.5f},
+    {"max distance short of everything", Cast::Ray, {0, 0, 0}, kZ, 2.4f, 0, kAll, QueryTriggers::UseGlobal, true,
+     nullptr, 0},
+    {"ray starting inside a box skips it", Cast::Ray, {0, 0, 5}, kZ, 100, 0, kDefault, QueryTriggers::Ignore, true,
+     "Wall", 1.5f},
+    {"nearest hit from the other side", Cast::Ray, {0, 0, 20}, {0, 0, -3}, kInf, 0, kDefault, QueryTriggers::Ignore,
+     true, "Far", 9.5f},
+    {"empty mask hits nothing", Cast::Ray, {0, 0, 0}, kZ, 100, 0, LayerMask(0), QueryTriggers::UseGlobal, true,
+     nullptr, 0},
+    {"linecast ending short of the box", Cast::Line, {0, 0, 0}, {0, 0, 4.4f}, 0, 0, kDefault, QueryTriggers::Ignore,
+     true, nullptr, 0},
+    {"linecast reaching the box", Cast::Line, {0, 0, 0}, {0, 0, 6}, 0, 0, kDefault, QueryTriggers::Ignore, true,
+     "Near", 4.5f},
+    {"ray misses the post by 0.4", Cast::Ray, {0, 10, 0}, kZ, 100, 0, kAll, QueryTriggers::UseGlobal, true, nullptr,
+     0},
+    {"sphere of radius 0.5 catches the post", Cast::Sphere, {0, 10, 0}, kZ, 100, 0.5f, kAll,
+     QueryTriggers::UseGlobal, true, "Post", 8.0f - std::sqrt(1.0f - 0.81f)},
+    {"sphere starting inside a box skips it", Cast::Sphere, {0, 0, 5}, kZ, 100, 0.25f, kDefault,
+     QueryTriggers::Ignore, true, "Wall", 1.25f},
+    {"sphere overlapping a face and moving in skips that box", Cast::Sphere, {0, 0, 4.4f}, kZ, 100, 0.25f, kDefault,
+     QueryTriggers::Ignore, true, "Wall", 1.85f},
+    {"unlimited sphere cast from far away", Cast::Sphere, {0, 0, -100}, kZ, kInf, 0.5f, kDefault,
+     QueryTriggers::Ignore, true, "Near", 104.0f},
+    {"unlimited sphere cast pointing away", Cast::Sphere, {0, 0, -100}, -kZ, kInf, 0.5f, kAll,
+     QueryTriggers::UseGlobal, true, nullptr, 0},
+};
+
+TEST_F(QueryTest, TableOfCases) {
+    for (const QueryCase& q : kCases) {
+        SCOPED_TRACE(q.name);
+        PhysicsSettings s = physics.settings();
+        s.queriesHitTriggers = q.globalSeesTriggers;
+        ASSERT_TRUE(physics.SetSettings(s));
+        RaycastHit hit;
+        bool found = false;
+        switch (q.cast) {
+            case Cast::Ray:
+                found = physics.Raycast(q.origin, q.directionOrEnd, q.maxDistance, q.mask, &hit, q.triggers);
+                EXPECT_EQ(found, physics.Raycast(q.origin, q.directionOrEnd, q.maxDistance, q.mask, nullptr, q.triggers));
+                break;
+            case Cast::Line:
+                found = physics.Linecast(q.origin, q.directionOrEnd, q.mask, &hit, q.triggers);
+                EXPECT_EQ(found, physics.Linecast(q.origin, q.directionOrEnd, q.mask, q.triggers));
+                break;
+            case Cast::Sphere:
+                found = physics.SphereCast(q.origin, q.radius, q.directionOrEnd, q.maxDistance, q.mask, &hit, q.triggers);
+                break;
+        }
+        if (!q.expected) {
+            EXPECT_FALSE(found) << "hit " << (hit.collider ? hit.gameObject()->name() : "?");
+            continue;
+        }
+        ASSERT_TRUE(found);
+        ASSERT_NE(hit.collider, nullptr);
+        EXPECT_EQ(hit.gameObject()->name(), q.expected);
+        EXPECT_EQ(hit.transform(), &hit.collider->transform());
+        EXPECT_NEAR(hit.distance, q.distance, 0.02f);
+    }
+}
+
+TEST_F(QueryTest, RayHitReportsPointAndNormalFacingTheRay) {
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({0.2f, 0.1f, 0}, kZ, 100, kDefault, &hit, QueryTriggers::Ignore));
+    EXPECT_EQ(hit.gameObject()->name(), "Near");
+    EXPECT_NEAR(hit.point.x, 0.2f, 1e-4f);
+    EXPECT_NEAR(hit.point.y, 0.1f, 1e-4f);
+    EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+}
+
+TEST_F(QueryTest, CollidersFollowTheirParentsAndLeaveWithTheirObjects) {
+    // A static collider moved through its parent is found at its new place after the next step.
+    GameObject* holder = Object("Holder", {0, 0, 0});
+    Box(Object("Moved", {5, 0, 0}, &holder->transform()));
+    Frame();
+    holder->transform().SetPosition({0, 0, 30});
+    RaycastHit hit;
+    // Until the next step (or SyncTransforms) queries see the old place.
+    ASSERT_TRUE(physics.Raycast({5, 0, -5}, kZ, 100, kAll, &hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    Frame();
+    ASSERT_TRUE(physics.Raycast({5, 0, -5}, kZ, 100, kAll, &hit));
+    EXPECT_EQ(hit.gameObject()->name(), "Moved");
+    EXPECT_NEAR(hit.distance, 34.5f, 1e-3f);
+    holder->transform().SetPosition({0, 0, 10});
+    physics.SyncTransforms();
+    ASSERT_TRUE(physics.Raycast({5, 0, -5}, kZ, 100, kAll, &hit));
+    EXPECT_NEAR(hit.distance, 14.5f, 1e-3f);
+    // Deactivating the parent takes the collider out at once; reactivating brings it back.
+    holder->SetActive(false);
+    EXPECT_FALSE(physics.Raycast({5, 0, -5}, kZ, 100, kAll));
+    holder->SetActive(true);
+    EXPECT_TRUE(physics.Raycast({5, 0, -5}, kZ, 100, kAll));
+}
+
+TEST_F(QueryTest, CompoundChildHitNamesTheChildAndItsLayer) {
+    GameObject* root = Object("Root", {0, -20, 0});
+    Body(root, true);
+    GameObject* a = Object("CellA", {-1, -20, 0}, &root->transform());
+    GameObject* b = Object("CellB", {1, -20, 0}, &root->transform());
+    Box(a);
+    Box(b);
+    b->SetLayer(8);
+    Frame();
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({1, -20, -5}, kZ, 100, kAll, &hit));
+    EXPECT_EQ(hit.gameObject()->name(), "CellB");
+    EXPECT_EQ(hit.rigidbody(), root->GetComponent<Rigidbody>());
+    // A mask without CellB's layer sees through it.
+    EXPECT_FALSE(physics.Raycast({1, -20, -5}, kZ, 100, LayerMask::Only(0)));
+    ASSERT_TRUE(physics.Raycast({-1, -20, -5}, kZ, 100, LayerMask::Only(0), &hit));
+    EXPECT_EQ(hit.gameObject()->name(), "CellA");
+}
+
+TEST(PhysicsSettingsTest, LayerNamesAndBadSettings) {
+    PhysicsSettings s = QuerySettings();
+    EXPECT_EQ(s.NameToLayer("Walls"), 8);
+    EXPECT_EQ(s.NameToLayer("Ignore Raycast"), 2);
+    EXPECT_EQ(s.NameToLayer("Nowhere"), -1);
+    EXPECT_EQ(s.GetMask("Default", "Walls").value, (1u << 0) | (1u << 8));
+    EXPECT_EQ(s.Check(), "");
+
+    struct Bad {
+        const char* what;
+        std::function<void(PhysicsSettings&)> spoil;
+        const char* field;
+    };
+    const Bad bad[] = {
+        {"33 layers", [](PhysicsSettings& p) { p.layerNames.resize(33); }, "layerNames"},
+        {"layer 2 renamed", [](PhysicsSettings& p) { p.layerNames[2] = "Floor"; }, "layerNames"},
+        {"ignore name elsewhere", [](PhysicsSettings& p) { p.layerNames[5] = "Ignore Raycast"; }, "layerNames"},
+        {"duplicate", [](PhysicsSettings& p) { p.layerNames[3] = "Walls"; }, "layerNames"},
+        {"zero step", [](PhysicsSettings& p) { p.fixedTimeStep = 0; }, "fixedTimeStep"},
+        {"nan gravity", [](PhysicsSettings& p) { p.gravity.y = std::nanf(""); }, "gravity"},
+    };
+    World world;
+    PhysicsSystem& physics = PhysicsSystem::Install(world, QuerySettings());
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        PhysicsSettings p = QuerySettings();
+        b.spoil(p);
+        EXPECT_EQ(p.Check().rfind(b.field, 0), 0u) << p.Check();
+        EXPECT_FALSE(physics.SetSettings(p));
+        EXPECT_EQ(physics.NameToLayer("Walls"), 8);  // the old settings stay
+    }
+}
+
+}  // namespace
+}  // namespace tether::test
