@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/render/VirtualScreen.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiGeometry.h"
 
 namespace tether {
 
@@ -69,6 +70,11 @@ void RectTransform::Resolve(Vec2& size, UiAffine& toScreen) const {
     const Vec3 s = transform().localScale();
     toScreen.scale = parentToScreen.scale * Vec2(s.x, s.y);
     toScreen.offset = parentToScreen.Apply(pivotPoint);
+}
+
+bool RectTransform::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint,
+                                                       const Camera* camera, Vec2* out) {
+    return tether::ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, out);
 }
 
 UiRect RectTransform::rect() const {

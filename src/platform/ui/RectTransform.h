@@ -20,6 +20,7 @@
 
 namespace tether {
 
+class Camera;
 class Canvas;
 
 // Maps a RectTransform's local space (origin at its pivot point, unscaled pixels) to the screen.
@@ -47,6 +48,8 @@ class RectTransform : public Component {
     Vec2 sizeDelta{100, 100};
 
     // ---- set-up helpers ----
+    void SetAnchoredPosition(Vec2 position) { anchoredPosition = position; }
+    void SetSizeDelta(Vec2 size) { sizeDelta = size; }
     void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
     // Anchors and pivot at one point of the parent (0..1 on each axis), with a fixed size.
     void Place(Vec2 anchorAndPivot, Vec2 position, Vec2 size);
@@ -67,6 +70,10 @@ class RectTransform : public Component {
     Canvas* canvas() const;
     // The RectTransform of the nearest ancestor that has one, or null.
     RectTransform* parentRect() const;
+
+    // The free function of UiGeometry.h, for callers that reach it through the type.
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint,
+                                                   const Camera* camera, Vec2* out);
 
   private:
     // Local rectangle size and the local-to-screen mapping, from the parent chain.

@@ -210,8 +210,8 @@ TEST_F(RectLayoutTest, AHitMarkerPlacedFromAWorldPointLandsOnItsScreenPoint) {
     for (Vec3 hit : {Vec3(2, 0, 3), Vec3(-4, 0.5f, -1), Vec3(0, 0, 0)}) {
         const Vec3 screen = Camera::Main(world)->WorldToScreenPoint(hit);
         Vec2 local;
-        ScreenPointToLocalPointInRectangle(*hud.canvas->rectTransform(), Vec2(screen.x, screen.y),
-                                           hud.canvas->worldCamera.Get(), &local);
+        RectTransform::ScreenPointToLocalPointInRectangle(
+            *hud.canvas->rectTransform(), Vec2(screen.x, screen.y), hud.canvas->worldCamera.Get(), &local);
         marker.anchoredPosition = local;
         const Vec2 centre = marker.ScreenRect().center();
         EXPECT_NEAR(centre.x, screen.x, 1e-2f);
