@@ -24,8 +24,7 @@ class DataLoaderTemplates : public dataimpl::TemplateSource {
 DataLoader::DataLoader(World& world, DataSources sources)
     : world_(world),
       sources_(std::move(sources)),
-      templateSource_(std::make_unique<DataLoaderTemplates>(*this)),
-      staging_(world.CreateDetached("(data loader staging)")) {}
+      templateSource_(std::make_unique<DataLoaderTemplates>(*this)) {}
 
 DataLoader::~DataLoader() = default;
 
@@ -54,8 +53,11 @@ bool DataLoader::ReadAsset(const std::string& relPath, std::string& text, std::s
 
 std::vector<GameObject*> DataLoader::Build(const std::string& label, std::string_view text, bool scene,
                                            DataErrors& errors) {
-    if (!staging_) staging_ = world_.CreateDetached("(data loader staging)");
-    const dataimpl::BuildContext context{world_, sources_, *templateSource_, staging_.Get()};
+    auto staging = [this] {
+        if (!staging_) staging_ = world_.CreateDetached("(data loader staging)");
+        return staging_.Get();
+    };
+    const dataimpl::BuildContext context{world_, sources_, *templateSource_, staging};
     return dataimpl::BuildFile(context, text, label, scene ? FileKind::Scene : FileKind::Template, errors);
 }
 

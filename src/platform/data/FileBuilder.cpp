@@ -126,7 +126,7 @@ class Builder {
     // A copy of `original` under `parent`, or parentless when `parent` is null; never in the scene.
     GameObject* CopyDetached(const GameObject& original, GameObject* parent) {
         if (parent) return c_.world.Instantiate(original, &parent->transform());
-        GameObject* copy = c_.world.Instantiate(original, &c_.staging->transform());
+        GameObject* copy = c_.world.Instantiate(original, &c_.staging()->transform());
         copy->transform().SetParent(nullptr, false);
         return copy;
     }

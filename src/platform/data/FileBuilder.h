@@ -4,6 +4,7 @@
 // Objects are built detached from the scene: every field is set and every reference resolved before
 // the caller puts them anywhere. On any error, whatever was built is handed to World::Destroy and no
 // roots are returned.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,8 @@ struct BuildContext {
     World& world;
     const DataSources& sources;
     TemplateSource& templates;
-    GameObject* staging;  // a detached object that holds copies until they are re-parented
+    // A detached object that holds copies of templates placed at the top of a file for a moment.
+    std::function<GameObject*()> staging;
 };
 
 // Builds the file; returns its roots in file order, or none when the file has any error.

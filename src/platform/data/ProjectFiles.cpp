@@ -45,7 +45,7 @@ void ReadNameList(const Json& v, const std::string& label, const char* key, std:
     }
 }
 
-void ReadPhysics(const Json& v, const std::string& label, PhysicsSettings& out, DataErrors& errors) {
+void ReadPhysics(const Json& v, const std::string& label, ProjectPhysics& out, DataErrors& errors) {
     if (!v.is_object()) {
         errors.Add(label, "physics", "", "expected an object");
         return;

@@ -19,7 +19,7 @@
 
 namespace tether {
 
-struct PhysicsSettings {
+struct ProjectPhysics {
     bool queriesHitTriggers = true;  // whether ray, sphere and line casts see trigger volumes
     Vec3 gravity{0, -9.81f, 0};
     float fixedStep = 1.0f / 60.0f;  // seconds
@@ -33,7 +33,7 @@ struct ProjectSettings {
 
     std::array<std::string, kLayerCount> layers{"Default", "", std::string(kIgnoreRaycastName)};
     std::vector<std::string> tags;
-    PhysicsSettings physics;
+    ProjectPhysics physics;
     std::vector<std::string> skipFolders;  // relative to assets/, not scenes or templates
 
     // The layer of that name, or -1.

@@ -14,7 +14,7 @@ struct BadFile {
     std::vector<std::pair<std::string, std::string>> files;
     std::string load;  // a template path, or "scene:NAME"
     Lines expected;
-    size_t objectsLeft = 1;  // the loader's staging object, and templates that loaded
+    size_t objectsLeft = 0;  // templates that loaded
 };
 
 const std::string L = "assets/levels/level_03.json: ";
@@ -180,7 +180,7 @@ std::vector<BadFile> BadFiles() {
          {L + "L/children[0]: template: expected a template file path",
           L + "L/P: template: template file \"levels/none.json\" not found",
           L + "L/Q: id: expected an integer"},
-         2},
+         1},
         {"scene without objects",
          {{"scenes/Bad.json", R"({"objs": [], "$comment": "fine"})"}},
          "scene:Bad",

@@ -71,7 +71,7 @@ TEST_F(DataTest, WorldLoadSceneBuildsTheFileAndAFailedSceneIsLeftEmptyWithALog) 
                      "scene 'Broken' failed to load; the scene is left empty"}));
     // Nothing of the broken file survives the frame, in the scene or out of it.
     world.Step(1.0 / 60);
-    EXPECT_EQ(world.objectCount(), 1u);  // the loader's own staging object
+    EXPECT_EQ(world.objectCount(), 0u);
 
     world.LoadScene("Missing");
     world.Step(1.0 / 60);
