@@ -8,6 +8,7 @@
 #include "game/GameTypes.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/data/AssetValidator.h"
 #include "platform/data/DataLoader.h"
 #include "platform/data/MaterialDesc.h"
@@ -38,6 +39,18 @@ ShaderKind ShaderFromName(const std::string& name) {
         if (Lower(name) == names[i]) return static_cast<ShaderKind>(i);
     return ShaderKind::Lit;
 }
+// Layer names and physics settings come from the project file.
+void ApplyProjectSettings(World& world, const ProjectSettings& project) {
+    auto* physics = world.GetSystem<PhysicsSystem>();
+    if (!physics) return;
+    PhysicsSettings s = physics->settings();
+    s.layerNames.assign(project.layers.begin(), project.layers.end());
+    while (!s.layerNames.empty() && s.layerNames.back().empty()) s.layerNames.pop_back();
+    s.queriesHitTriggers = project.physics.queriesHitTriggers;
+    s.gravity = project.physics.gravity;
+    s.fixedTimeStep = project.physics.fixedStep;
+    if (!physics->SetSettings(s)) Log::Write("assets/project.json: physics settings refused; defaults kept");
+}
 }  // namespace
 
 Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>()) {
@@ -49,7 +62,7 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
         if (auto folder = ResolveDataFolder(options.dataDir)) {
             dataDir_ = folder.value();
         } else {
-            Log::Write("no data folder (" + folder.error().message + "): progress lasts for this run only");
+            Log::Write("no data folder (" + folder.error() + "): progress lasts for this run only");
         }
     }
     if (!dataDir_.empty() && options.logToFile) {

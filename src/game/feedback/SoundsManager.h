@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 
-namespace tether {
-class AudioSource;
-class AudioClip;
-}  // namespace tether
 
 namespace tether::game {
 

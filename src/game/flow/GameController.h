@@ -8,18 +8,16 @@
 #include <memory>
 
 #include "platform/core/Event.h"
+#include "game/flow/LevelManager.h"
 #include "platform/core/World.h"
+#include "platform/render/Material.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
-namespace tether {
-class Text;
-class Image;
-class Canvas;
-class Material;
-}  // namespace tether
 
 namespace tether::game {
 
-class LevelManager;
 
 class GameController : public Component {
 public:

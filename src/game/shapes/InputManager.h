@@ -3,10 +3,8 @@
 // picks the shape under it and turns it. Switched off by the game controller at completion and
 // failure, which ends tap picking for the rest of the scene.
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 
-namespace tether {
-class Camera;
-}
 
 namespace tether::game {
 
