@@ -510,8 +510,10 @@ void PhysicsWorld::WriteBack() {
     scratchOrder_.clear();
     for (auto& b : bodies_)
         if (b->dynamic()) scratchOrder_.push_back({Depth(b->component->transform()), b.get()});
-    std::stable_sort(scratchOrder_.begin(), scratchOrder_.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    // std::sort, not stable_sort: the latter allocates. Serials break ties in registration order.
+    std::sort(scratchOrder_.begin(), scratchOrder_.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : x.second->serial < y.second->serial;
+    });
     for (auto& [depth, b] : scratchOrder_) {
         (void)depth;
         btRigidBody& body = *b->body;
