@@ -30,6 +30,7 @@ extern const char* const kColorExpectation;
 // A number as files write it: the shortest text that reads back as the same float.
 Json FloatJson(float value);
 std::string NumberText(double value);
+// Keys starting with "$" or "//" are comments, anywhere in a file.
 bool IsCommentKey(std::string_view key);
 
 }  // namespace tether::dataimpl

@@ -6,7 +6,7 @@
 //     "Ground": { "shader": "Unlit", "_BaseColor": "#3a3a48" } }
 //
 // Every key other than "shader" is a property: a colour ([r, g, b], [r, g, b, a] in 0..1, or
-// "#rrggbb[aa]") or a number. Keys starting with "$" are comments.
+// "#rrggbb[aa]") or a number. Keys starting with "$" or "//" are comments.
 #include <span>
 #include <string>
 #include <string_view>

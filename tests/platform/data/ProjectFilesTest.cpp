@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 TEST(ProjectSettingsTest, ReadsLayersTagsPhysicsAndSkippedFolders) {
     DataErrors errors;
     const ProjectSettings s = ParseProjectSettings(R"({
-        "$comment": "project-wide settings",
+        "$comment": "project-wide settings", "//": "so is this",
         "layers": ["Default", "", "Ignore Raycast", "", "", "UI", "", "", "Handle", "Plane"],
         "tags": ["Finish", "Shape", "Holder"],
         "physics": {"queriesHitTriggers": false, "gravity": [0, -20, 0], "fixedStep": 0.02},
