@@ -205,7 +205,7 @@ Json FloatJson(float value) {
 }
 
 bool IsCommentKey(std::string_view key) {
-    return !key.empty() && key[0] == '$';
+    return key.starts_with('$') || key.starts_with("//");
 }
 
 }  // namespace tether::dataimpl
