@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
+#include <vector>
 
 namespace tether::dataimpl {
 
@@ -11,7 +13,8 @@ const char* const kColorExpectation = "a colour [r, g, b], [r, g, b, a] or \"#rr
 
 namespace {
 
-// Forwards to the library's tree builder, keeping where a parse failed and why.
+// Forwards to the library's tree builder, keeping where a parse failed and why, and which keys
+// appeared twice in one object (the library would keep the last silently).
 class PositionedSax {
   public:
     explicit PositionedSax(Json& root) : dom_(root, false) {}
@@ -28,9 +31,19 @@ class PositionedSax {
     bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
     bool string(string_t& v) { return dom_.string(v); }
     bool binary(binary_t& v) { return dom_.binary(v); }
-    bool start_object(std::size_t n) { return dom_.start_object(n); }
-    bool key(string_t& v) { return dom_.key(v); }
-    bool end_object() { return dom_.end_object(); }
+    bool start_object(std::size_t n) {
+        keys_.emplace_back();
+        return dom_.start_object(n);
+    }
+    bool key(string_t& v) {
+        if (!keys_.empty() && !keys_.back().insert(v).second && duplicates.size() < 20)
+            duplicates.push_back(v);
+        return dom_.key(v);
+    }
+    bool end_object() {
+        if (!keys_.empty()) keys_.pop_back();
+        return dom_.end_object();
+    }
     bool start_array(std::size_t n) { return dom_.start_array(n); }
     bool end_array() { return dom_.end_array(); }
     template <class Exception>
@@ -44,9 +57,11 @@ class PositionedSax {
     bool failed = false;
     std::string message;
     size_t bytesRead = 0;
+    std::vector<std::string> duplicates;
 
   private:
     nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::vector<std::unordered_set<std::string>> keys_;
 };
 
 // The library's text is "[json.exception.x.N] parse error at line L, column C: what": keep "what".
@@ -92,7 +107,13 @@ bool ParseJson(std::string_view text, const std::string& label, Json& out, DataE
         sax.failed = true;
         sax.message = e.what();
     }
-    if (ok && !sax.failed) return true;
+    if (ok && !sax.failed) {
+        for (const std::string& k : sax.duplicates)
+            errors.Add(label, "", "", "key \"" + k + "\" appears twice in one object");
+        if (sax.duplicates.empty()) return true;
+        out = Json();
+        return false;
+    }
     out = Json();
     // Counted as the library counts: lines from 1, columns as characters read on the line.
     size_t line = 1, column = 0;
