@@ -84,9 +84,9 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
     if (headless_) audio.output = AudioOutput::Silent;
     auto* audioSystem = w.AddSystem(std::make_unique<AudioSystem>(audio));
     auto* haptics = w.AddSystem(std::make_unique<Haptics>());
-    auto analytics = AnalyticsOutput::Create(dataDir_);
-    w.AddSystem(std::make_unique<PublisherAnalytics>(analytics));
-    w.AddSystem(std::make_unique<EventAnalytics>(analytics));
+    analytics_ = AnalyticsOutput::Create(dataDir_);
+    w.AddSystem(std::make_unique<PublisherAnalytics>(analytics_));
+    w.AddSystem(std::make_unique<EventAnalytics>(analytics_));
     UiSystem* ui = UiSystem::Install(w, assetsDir_ + "/fonts");
     if (headless_) {
         w.AddSystem(std::make_unique<RenderSystem>());

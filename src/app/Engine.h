@@ -13,6 +13,8 @@
 
 namespace tether {
 
+class AnalyticsOutput;
+
 struct EngineOptions {
     bool headless = true;
     // Empty: SDL's per-user folder. "-" (tests): no files at all, the store in memory.
@@ -36,6 +38,8 @@ public:
     const std::string& dataDir() const { return dataDir_; }
     const std::string& assetsDir() const { return assetsDir_; }
     bool headless() const { return headless_; }
+    // The writer both analytics services share (tests attach a recording sink to it).
+    const std::shared_ptr<AnalyticsOutput>& analytics() const { return analytics_; }
 
     // Checks every scene and template under the assets folder; prints errors, returns their count.
     int ValidateAssets(std::vector<std::string>& errors);
@@ -45,6 +49,7 @@ private:
     void LoadAssets();
 
     TypeRegistry types_;
+    std::shared_ptr<AnalyticsOutput> analytics_;
     std::unique_ptr<World> world_;
     std::unique_ptr<FileLogSink> fileLog_;
     std::string dataDir_;

@@ -27,14 +27,14 @@ LEVELS = [
     Level("level_05", 5, 7, [Piece("Tee", (3, 2), T4, 2, TEAL), Piece("Domino", (3, 4), D2, 1, AMBER),
                              Piece("Bar", (1, 4), I3, 1, LIME)], spare_moves=1),
     # The long piece and the corner block each other: their turns interleave.
-    Level("level_06", 6, 8, [Piece("Ell", (1, 3), L4, 3, SKY), Piece("Corner", (1, 5), L3, 2, CORAL),
-                             Piece("Domino", (3, 4), D2, 1, VIOLET)], spare_moves=1),
+    Level("level_06", 6, 8, [Piece("Ell", (2, 3), L4, 3, SKY), Piece("Corner", (2, 5), L3, 2, CORAL),
+                             Piece("Domino", (4, 4), D2, 1, VIOLET)], spare_moves=1),
     # Four pieces, no spare move.
     Level("level_07", 6, 8, [Piece("Ess", (3, 3), S4, 1, LIME), Piece("Tee", (1, 5), T4, 2, AMBER),
                              Piece("Bar", (4, 1), I3, 1, TEAL), Piece("Corner", (3, 6), L3, 1, CORAL)],
           spare_moves=0),
-    # Four pieces, eight turns, no spare move.
-    Level("level_08", 6, 8, [Piece("Tee", (4, 1), T4, 3, AMBER), Piece("Ell", (3, 3), L4, 2, TEAL),
-                             Piece("Jay", (4, 5), J4, 1, CORAL), Piece("Domino", (3, 7), D2, 2, LIME)],
+    # Four pieces, nine turns, no spare move: the domino must wait for everything else.
+    Level("level_08", 6, 8, [Piece("Tee", (3, 1), T4, 3, AMBER), Piece("Ell", (2, 3), L4, 2, TEAL),
+                             Piece("Jay", (3, 5), J4, 1, CORAL), Piece("Domino", (4, 4), D2, 3, LIME)],
           spare_moves=0),
 ]

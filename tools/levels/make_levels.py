@@ -49,7 +49,7 @@ def r(v):
 
 def box(size, material):
     return [{"type": "BoxCollider", "size": size},
-            {"type": "MeshRenderer", "shape": {"kind": "Box", "size": size}, "material": material}]
+            {"type": "MeshRenderer", "shape": {"kind": "box", "size": size}, "material": material}]
 
 
 def level_object(lv, budget):
@@ -64,7 +64,7 @@ def level_object(lv, budget):
                           "components": [
                               {"type": "BoxCollider", "size": [1, BOARD_THICKNESS, 1]},
                               {"type": "MeshRenderer",
-                               "shape": {"kind": "Box", "size": [0.96, BOARD_THICKNESS, 0.96]},
+                               "shape": {"kind": "box", "size": [0.96, BOARD_THICKNESS, 0.96]},
                                "material": "BoardLight" if (x + z) % 2 == 0 else "BoardDark"}]})
     slots, holders, shapes = [], [], []
     for p in lv.pieces:
@@ -72,7 +72,7 @@ def level_object(lv, budget):
             wx, wz = world_xz(lv, c)
             slots.append({"name": f"Slot_{p.name}_{i}", "position": [r(wx), -BOARD_THICKNESS - 0.05, r(wz)],
                           "components": [{"type": "MeshRenderer",
-                                          "shape": {"kind": "Box", "size": [0.98, 0.04, 0.98]},
+                                          "shape": {"kind": "box", "size": [0.98, 0.04, 0.98]},
                                           "material": material_name("Slot", p.color)}]})
         px, pz = world_xz(lv, p.pivot)
         holders.append({
@@ -82,7 +82,7 @@ def level_object(lv, budget):
                            {"type": "HolderObject"}],
             "children": [{"name": "Pin", "position": [0, 0, PIECE_LIFT + CELL_HEIGHT + 0.03], "rotation": [90, 0, 0],
                           "components": [{"type": "MeshRenderer",
-                                          "shape": {"kind": "Cylinder", "radius": 0.13, "height": 0.06},
+                                          "shape": {"kind": "cylinder", "radius": 0.13, "height": 0.06},
                                           "material": "Pin"}]}]})
         cells = []
         for i, (dx, dz) in enumerate(p.solved):
@@ -93,8 +93,8 @@ def level_object(lv, budget):
             "name": f"Shape_{p.name}", "tag": "ShapeObject",
             "position": [r(px), PIECE_LIFT + CELL_HEIGHT / 2, r(pz)], "rotation": [0, (-90 * p.turns_needed) % 360, 0],
             "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True,
-                            "constraints": ["FreezeRotation", "FreezePositionX", "FreezePositionZ"]},
-                           {"type": "ShapeObject", "connectedHolder": f"Level/Holder_{p.name}"}],
+                            "constraints": "FreezePositionX|FreezePositionZ|FreezeRotation"},
+                           {"type": "ShapeObject", "connectedHolder": f"Level/Holders/Holder_{p.name}"}],
             "children": cells})
     span = max(lv.width, lv.height) + 12
     return {
@@ -104,7 +104,7 @@ def level_object(lv, budget):
             {"name": "Board", "children": board},
             {"name": "Slots", "children": slots},
             {"name": "Pit", "position": [0, -1.4, 0],
-             "components": [{"type": "MeshRenderer", "shape": {"kind": "Box", "size": [lv.width + 1, 0.1, lv.height + 1]},
+             "components": [{"type": "MeshRenderer", "shape": {"kind": "box", "size": [lv.width + 1, 0.1, lv.height + 1]},
                              "material": "Pit"}]},
             {"name": "Holders", "children": holders},
             {"name": "Shapes", "children": shapes},

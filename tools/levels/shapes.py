@@ -113,11 +113,16 @@ class Level:
                 if c in seen:
                     raise ValueError(f"{self.name}: {p.name} overlaps {seen[c]} at {c}")
                 seen[c] = p.name
-            for c in p.slot():
-                if not (0 <= c[0] < self.width and 0 <= c[1] < self.height):
-                    raise ValueError(f"{self.name}: {p.name} slot {c} is off the board")
+            for turn in range(4):
+                for c in p.cells(turn):
+                    if not (0 <= c[0] < self.width and 0 <= c[1] < self.height):
+                        raise ValueError(f"{self.name}: {p.name} would turn off the board at {c}")
             if all(c in self.holes for c in p.cells(0)):
                 raise ValueError(f"{self.name}: {p.name} starts over holes")
+
+    def unsupported(self, cell):
+        """A cell over a hole, or off the board, has nothing under it."""
+        return cell in self.holes or not (0 <= cell[0] < self.width and 0 <= cell[1] < self.height)
 
     def step(self, state, i):
         """Taps piece i in `state` (tuple of turns done, None once dropped). Returns (state, struck)."""
@@ -138,7 +143,7 @@ class Level:
             return state, True
         done += 1
         new = list(state)
-        new[i] = None if all(c in self.holes for c in p.cells(done)) else done
+        new[i] = None if all(self.unsupported(c) for c in p.cells(done)) else done
         return tuple(new), False
 
     def solve(self):
@@ -170,6 +175,8 @@ class Level:
         strikes = 0
         for i, p in enumerate(self.pieces):
             for _ in range(p.turns_needed):
+                if s[i] is None:
+                    break
                 s, struck = self.step(s, i)
                 strikes += struck
         return strikes

@@ -1,5 +1,7 @@
 #include "game/shapes/InputManager.h"
 
+#include "platform/core/Log.h"
+
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"

@@ -1,0 +1,114 @@
+// Every shipped level, played headless from its recorded solution to the level-complete screen, and
+// played badly to the game-over screen. A level change that breaks its solution fails here.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "game/flow/GameController.h"
+#include "game/flow/LevelManager.h"
+#include "platform/ui/UiFlowKit.h"
+#include "support/GameFixture.h"
+
+using namespace tether;
+using namespace tether::game;
+using tether::testing::GameFixture;
+
+namespace {
+
+struct ShippedLevel {
+    std::string name;
+    int budget = 0;
+    int shortest = 0;
+};
+
+std::vector<ShippedLevel> ReadIndex() {
+    std::vector<ShippedLevel> out;
+    std::ifstream in(std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/levels.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        ShippedLevel l;
+        s >> l.name >> l.budget >> l.shortest;
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::string SolutionPath(const std::string& level) {
+    return std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/" + level + ".txt";
+}
+
+// Starts the game scene at stored index `index`, as a player who reached that level would.
+void StartAt(GameFixture& game, int index) {
+    ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
+    game.Load("Main");
+    game.Step();  // the level is built at the end of the first frame and starts in the next
+}
+
+class LevelSolutions : public ::testing::TestWithParam<int> {};
+
+TEST(LevelIndex, ListsEveryTemplateOfTheGameSceneInOrder) {
+    const auto levels = ReadIndex();
+    ASSERT_GE(levels.size(), 8u);
+    GameFixture game;
+    game.Load("Main");
+    auto* manager = game.world().FindObjectOfType<LevelManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->levelTemplates.size(), levels.size());
+    for (size_t i = 0; i < levels.size(); ++i)
+        EXPECT_EQ(manager->levelTemplates[i].path, "levels/" + levels[i].name + ".json");
+}
+
+TEST_P(LevelSolutions, RecordedSolutionCompletesTheLevelWithinItsBudget) {
+    const auto levels = ReadIndex();
+    const int index = GetParam();
+    ASSERT_LT(size_t(index), levels.size());
+    const ShippedLevel& level = levels[size_t(index)];
+    GameFixture game;
+    StartAt(game, index);
+    GameController* gc = GameController::Instance.Get();
+    ASSERT_NE(gc, nullptr);
+    EXPECT_EQ(gc->movesCount, level.budget);
+    ASSERT_TRUE(game.PlayScript(SolutionPath(level.name)));
+    // The last tap, its drop, the confetti and the second before the screen all fit in 20 s.
+    for (int i = 0; i < 20 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::LevelComplete; ++i)
+        game.Step();
+    EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::LevelComplete) << level.name;
+    EXPECT_EQ(gc->movesCount, level.budget - level.shortest) << "every tap of the solution is one move";
+    EXPECT_FALSE(gc->alreadyFailed);
+    EXPECT_EQ(game.store().GetInt("LEVEL", -1), index + 1);
+    EXPECT_EQ(UiFlowKit::Coins(), 50);
+    EXPECT_EQ(UiFlowKit::Instance()->shownStars(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelSolutions, ::testing::Range(0, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "level_" + std::to_string(info.param + 1);
+                         });
+
+// Taps a piece that strikes its neighbour until the budget is gone: every strike is a spent move and
+// the level fails 2.1 s after the last one.
+TEST(BadPlay, StrikingTurnsSpendTheBudgetAndFailTheLevel) {
+    GameFixture game;
+    StartAt(game, 3);  // level_04: the bar sweeps through the corner while the corner is there
+    GameController* gc = GameController::Instance.Get();
+    ASSERT_NE(gc, nullptr);
+    const int budget = gc->movesCount;
+    auto* bar = game.world().Find("LevelManager/Level/Holders/Holder_Bar");
+    ASSERT_NE(bar, nullptr);
+    const Vec3 pivot = bar->transform().position();
+    for (int i = 0; i < budget; ++i) {
+        game.TapGround(pivot.x, pivot.z);
+        game.StepSeconds(0.75);
+    }
+    EXPECT_LE(gc->movesCount, 0);
+    EXPECT_EQ(game.Plays("general_2_strike"), budget) << "each turn struck the corner";
+    game.StepSeconds(2.5);
+    EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::GameOver);
+    EXPECT_TRUE(gc->alreadyFailed);
+    EXPECT_EQ(game.store().GetInt("LEVEL", -1), 3) << "a failed level does not advance";
+}
+
+}  // namespace
