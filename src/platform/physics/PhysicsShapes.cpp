@@ -154,6 +154,9 @@ void PhysicsWorld::Rebuild(BodyState& b) {
     std::sort(b.solids.begin(), b.solids.end(),
               [](const ColliderState* x, const ColliderState* y) { return x->serial < y->serial; });
 
+    // Emptied first: building a child's shape below may free the one the compound holds.
+    while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+
     // Shapes, and each child's pose relative to the body's object (unscaled frame).
     float totalVolume = 0;
     int shaped = 0;
@@ -201,7 +204,6 @@ void PhysicsWorld::Rebuild(BodyState& b) {
     b.mass = mass;
 
     // Compound children around the centre of mass.
-    while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
     for (ColliderState* c : b.solids) {
         if (!c->shape) continue;
         c->childTransform.setOrigin(c->childTransform.getOrigin() - ToBt(com));

@@ -27,6 +27,8 @@ TEST_F(ContactTest, FallingBodyReportsOneContactPerLandingToBothSides) {
     EXPECT_EQ(ground[0].otherObject, "Crate");
     EXPECT_GE(crate[0].pointCount, 1);
     EXPECT_NEAR(crate[0].firstPoint.y, 0.0f, 0.05f);
+    EXPECT_NEAR(crate[0].firstNormal.y, 1.0f, 1e-3f) << "from the floor up toward the crate";
+    EXPECT_NEAR(ground[0].firstNormal.y, -1.0f, 1e-3f);
     EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
     // The game puts it back up (a dynamic body teleported through its transform): it lands again.
     box->transform().SetPosition({0, 2, 0});

@@ -21,6 +21,7 @@ struct PhysicsCall {
     int frame = 0;
     int pointCount = 0;
     Vec3 firstPoint{0.0f};
+    Vec3 firstNormal{0.0f};  // contact: from the other side toward the receiver
 };
 
 class Recorder : public Component {
@@ -35,13 +36,13 @@ protected:
     void OnContactBegan(const Contact& c) override {
         PhysicsCall call{"contact", gameObject().name(), c.otherObject->name(), c.otherCollider->gameObject().name(),
                          c.thisCollider->gameObject().name(), frame ? *frame : 0, c.pointCount,
-                         c.pointCount > 0 ? c.points[0] : Vec3(0.0f)};
+                         c.pointCount > 0 ? c.points[0] : Vec3(0.0f), c.pointCount > 0 ? c.normals[0] : Vec3(0.0f)};
         if (log) log->push_back(call);
         if (onContact) onContact(*this, c);
     }
     void OnTriggerEntered(Collider& other) override {
         PhysicsCall call{"trigger", gameObject().name(), other.bodyObject().name(), other.gameObject().name(), "",
-                         frame ? *frame : 0, 0, Vec3(0.0f)};
+                         frame ? *frame : 0, 0, Vec3(0.0f), Vec3(0.0f)};
         if (log) log->push_back(call);
         if (onTrigger) onTrigger(*this, other);
     }
