@@ -163,8 +163,14 @@ TemplateRef DataLoader::LoadTemplate(const std::string& path, DataErrors& errors
     std::string problem;
     const size_t before = errors.count();
     TemplateRef ref = FindTemplate(path, problem, errors);
-    // A template that fails on its own errors already names itself; only the other failures need a line.
-    if (!ref.root && errors.count() == before) errors.Add(problem);
+    if (ref.root || errors.count() > before) return ref;  // a broken template's errors name it already
+    // Asked for directly, a missing file is the file's own error.
+    const std::string normalized = dataimpl::NormalizeAssetPath(path);
+    auto it = templates_.find(normalized);
+    if (it != templates_.end() && it->second.state == TemplateState::Missing)
+        errors.Add(AssetLabel(normalized), "", "", "file not found");
+    else
+        errors.Add(problem);
     return ref;
 }
 

@@ -88,6 +88,9 @@ TEST_F(DataTest, TemplateIsLoadedOnceAndKeptOutOfTheScene) {
     EXPECT_TRUE(world.roots().empty());
     EXPECT_EQ(world.FindObjectOfType<AllKinds>(), nullptr);
     EXPECT_EQ(loader->templatePaths(), Lines{"levels/piece.json"});
+    EXPECT_EQ(TemplateErrors("levels/none.json"), Lines{"assets/levels/none.json: file not found"});
+    EXPECT_EQ(TemplateErrors("/etc/passwd"),
+              Lines{"template path \"/etc/passwd\" is not a path inside assets/"});
 
     // Destroyed by someone: the next request loads it again.
     const Ref<GameObject> old(root);
