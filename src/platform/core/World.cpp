@@ -536,9 +536,10 @@ void World::Step(double realDeltaSeconds) {
         time_.realTime += realDeltaSeconds;
         time_.time += realDeltaSeconds * time_.timeScale;
     } else {
-        // The first frame has no frame before it: no time has passed, so nothing advances.
-        time_.realDeltaTime = 0;
-        time_.deltaTime = 0;
+        // The clock starts at 0 on the first frame, but the frame still has its length: systems that
+        // integrate (tweens, physics, particles) take their first step in it.
+        time_.realDeltaTime = static_cast<float>(realDeltaSeconds);
+        time_.deltaTime = static_cast<float>(realDeltaSeconds * time_.timeScale);
     }
 
     phase_ = 1;
