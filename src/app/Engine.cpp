@@ -49,7 +49,11 @@ void ApplyProjectSettings(World& world, const ProjectSettings& project) {
     s.queriesHitTriggers = project.physics.queriesHitTriggers;
     s.gravity = project.physics.gravity;
     s.fixedTimeStep = project.physics.fixedStep;
-    if (!physics->SetSettings(s)) Log::Write("assets/project.json: physics settings refused; defaults kept");
+    if (!physics->SetSettings(s)) {
+        Log::Write("assets/project.json: physics settings refused; defaults kept");
+        return;
+    }
+    world.SetFixedDeltaTime(s.fixedTimeStep);
 }
 }  // namespace
 

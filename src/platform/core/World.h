@@ -114,6 +114,10 @@ public:
 
     // ---- time ----
     const Time& time() const { return time_; }
+    // Length of a physics step (project setting; 1/60 s by default). Refuses non-positive values.
+    void SetFixedDeltaTime(float seconds) {
+        if (seconds > 0) time_.fixedDeltaTime = seconds;
+    }
     Random& random() { return random_; }
 
     // ---- scheduled calls ----
