@@ -29,8 +29,8 @@ constexpr int kFailFrames = 126;  // 2.1 s
 constexpr int kConfettiFrames = 30;  // 0.5 s
 constexpr int kScreenFrames = 60;  // 1 s
 
-SceneSpec BudgetOf(int moves, int confetti = 0) {
-    SceneSpec s;
+ShellSetup BudgetOf(int moves, int confetti = 0) {
+    ShellSetup s;
     s.levels[0].moves = moves;
     s.confetti = confetti;
     return s;
@@ -56,6 +56,8 @@ struct RaceCase {
     int expectFailReports;
     bool expectLevelComplete;
 };
+
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
 
 class BudgetOfOneRace : public ::testing::TestWithParam<RaceCase> {};
 
@@ -174,6 +176,8 @@ struct FailDelayCase {
     bool decrement;  // DecrementMoves, else checkFail
     int expectGameOverFrame;
 };
+
+void PrintTo(const FailDelayCase& c, std::ostream* os) { *os << c.name; }
 
 class FailureDelay : public ::testing::TestWithParam<FailDelayCase> {};
 
@@ -366,11 +370,11 @@ TEST(Labels, MovesLabelClampsToZeroAndNineHundredNinetyNine) {
         const char* label;
     };
     const std::vector<Case> cases = {{-3, "0"}, {0, "0"}, {7, "7"}, {999, "999"}, {1000, "999"}};
-    SceneSpec spec;
-    spec.levels.clear();
-    for (const Case& c : cases) spec.levels.push_back(LevelSpec{.moves = c.moves});
+    ShellSetup setup;
+    setup.levels.clear();
+    for (const Case& c : cases) setup.levels.push_back(LevelSetup{.moves = c.moves});
     GameFixture game;
-    AddShellFiles(game, spec);
+    AddShellFiles(game, setup);
     for (size_t i = 0; i < cases.size(); ++i) {
         ASSERT_TRUE(game.store().SetInt("LEVEL", int(i)).ok());
         game.Load(kShellScene);
@@ -387,16 +391,18 @@ struct LevelLabelCase {
     const char* label;
 };
 
+void PrintTo(const LevelLabelCase& c, std::ostream* os) { *os << c.name; }
+
 class LevelLabel : public ::testing::TestWithParam<LevelLabelCase> {};
 
 // The kit shows its game screen when it starts; the controller subscribes when it starts. Either order
 // of the two leaves the label written, and every later game screen rewrites it.
 TEST_P(LevelLabel, WrittenWhicheverStartsFirstAndOnEveryGameScreen) {
     const LevelLabelCase& c = GetParam();
-    SceneSpec spec;
-    spec.kitBeforeController = c.kitBeforeController;
+    ShellSetup setup;
+    setup.kitBeforeController = c.kitBeforeController;
     GameFixture game;
-    StartShell(game, spec, false, c.storedLevel);
+    StartShell(game, setup, false, c.storedLevel);
     EXPECT_EQ(TextOf(Controller().levelText), c.label);
     Manager().IncreaseLevel();
     UiFlowKit::Instance()->ShowGameScreen();
@@ -413,9 +419,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelLabel,
 
 // ---- the in-place next level ----
 
-SceneSpec TwoLevels() {
-    SceneSpec s;
-    s.levels = {LevelSpec{.name = "First", .moves = 1}, LevelSpec{.name = "Second", .moves = 2}};
+ShellSetup TwoLevels() {
+    ShellSetup s;
+    s.levels = {LevelSetup{.name = "First", .moves = 1}, LevelSetup{.name = "Second", .moves = 2}};
     return s;
 }
 

@@ -28,9 +28,9 @@ inline constexpr const char* kShellBootScene = "ShellBoot";
 
 // One level template: a root with a Level component, shapes (each a ShapeObject on its own object),
 // optionally a "Goal" object that completion switches off.
-struct LevelSpec {
+struct LevelSetup {
     std::string name = "Level";
-    std::optional<int> moves;  // absent: the Level component's own default
+    std::optional<int> moves = std::nullopt;  // absent: the Level component's own default
     int activeShapes = 1;
     int inactiveShapes = 0;    // shapes whose own object is inactive at start
     int shapesUnderInactiveGroup = 0;
@@ -44,7 +44,7 @@ inline std::string ShapeObjectText(const std::string& name, bool active) {
            R"(, "components": [{"type": "Rigidbody"}, {"type": "ShapeObject"}]})";
 }
 
-inline std::string LevelText(const LevelSpec& s) {
+inline std::string LevelText(const LevelSetup& s) {
     std::string level = R"({"type": "Level")";
     if (s.moves) level += R"(, "Moves": )" + std::to_string(*s.moves);
     if (s.goal) level += R"(, "ObjToDisableOnComplete": ")" + s.name + R"(/Goal")";
@@ -69,15 +69,15 @@ inline std::string LevelText(const LevelSpec& s) {
     return text + "]}";
 }
 
-struct SceneSpec {
-    std::vector<LevelSpec> levels{LevelSpec{}};  // saved as levels/shell_<i>.json, in this order
+struct ShellSetup {
+    std::vector<LevelSetup> levels{LevelSetup{}};  // saved as levels/shell_<i>.json, in this order
     int confetti = 0;                            // children of "Confetti", each with a ParticleEffect
     bool kitBeforeController = true;             // the kit starts (and shows its game screen) first
 };
 
 inline std::string TemplatePath(size_t i) { return "levels/shell_" + std::to_string(i) + ".json"; }
 
-inline std::string SceneText(const SceneSpec& s) {
+inline std::string SceneText(const ShellSetup& s) {
     const std::string kit = R"({"name": "UIFlowKit", "components": [{"type": "UiFlowKit"}]},)";
     std::string templates;
     for (size_t i = 0; i < s.levels.size(); ++i) templates += (i ? ", \"" : "\"") + TemplatePath(i) + "\"";
@@ -129,9 +129,9 @@ inline std::string SceneText(const SceneSpec& s) {
 }
 
 // Registers the scene and its templates with the fixture (before the first load).
-inline void AddShellFiles(GameFixture& game, const SceneSpec& spec) {
-    for (size_t i = 0; i < spec.levels.size(); ++i) game.AddFile(TemplatePath(i), LevelText(spec.levels[i]));
-    game.AddFile(std::string("scenes/") + kShellScene + ".json", SceneText(spec));
+inline void AddShellFiles(GameFixture& game, const ShellSetup& setup) {
+    for (size_t i = 0; i < setup.levels.size(); ++i) game.AddFile(TemplatePath(i), LevelText(setup.levels[i]));
+    game.AddFile(std::string("scenes/") + kShellScene + ".json", SceneText(setup));
     game.AddFile(std::string("scenes/") + kShellBootScene + ".json",
                  std::string(R"({"objects": [{"name": "Boot", "components": [{"type": "loader", "levelToLoad": ")") +
                      kShellScene + R"("}]}]})");
@@ -145,8 +145,8 @@ inline bool StepUntilScene(GameFixture& game, const std::string& scene, int limi
 
 // Starts the shell scene at stored index `storedLevel`, through the boot scene when `withBoot`.
 // Returns after the level's first frame (its budget is set).
-inline void StartShell(GameFixture& game, const SceneSpec& spec, bool withBoot = false, int storedLevel = 0) {
-    AddShellFiles(game, spec);
+inline void StartShell(GameFixture& game, const ShellSetup& setup, bool withBoot = false, int storedLevel = 0) {
+    AddShellFiles(game, setup);
     ASSERT_TRUE(game.store().SetInt(game::LevelManager::kLevelKey, storedLevel).ok());
     if (withBoot) {
         game.Load(kShellBootScene);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
@@ -43,7 +44,12 @@ void loader::LoadALevel() { world().LoadScene(levelToLoad); }
 
 std::string loader::StageName(int32_t level) { return "level_0" + std::to_string(level); }
 
-int32_t loader::TimeInApp() const { return RoundHalfEven(world().time().timeSinceSceneLoad()); }
+int32_t loader::TimeInApp() const {
+    // The scene clock is a sum of frame steps and runs a few ulps short: 3.5 s after the load reads
+    // 3.4999999999999996, which would round down. Snapped to the microsecond first, a tie stays a tie.
+    const double seconds = std::round(world().time().timeSinceSceneLoad() * 1e6) / 1e6;
+    return RoundHalfEven(seconds);
+}
 
 AnalyticsPayload loader::LevelPayload(int32_t level) const {
     AnalyticsPayload p;
