@@ -240,20 +240,21 @@ void World::KeepAcrossLoads(GameObject* root) {
     r->keepAcrossLoads_ = true;
 }
 
+void World::RetireComponent(Component* c) {
+    if (c->liveEnabled_) {
+        c->liveEnabled_ = false;
+        c->OnDisabled();
+    }
+    if (c->created_ && !c->destroyPending_) {
+        c->destroyPending_ = true;
+        c->OnDestroyed();
+    }
+    c->destroyPending_ = true;
+}
+
 void World::CallDestroyed(GameObject* object) {
     for (size_t i = 0; i < object->transform_.children_.size(); ++i) CallDestroyed(object->transform_.children_[i]);
-    for (size_t i = 0; i < object->components_.size(); ++i) {
-        Component* c = object->components_[i].get();
-        if (c->liveEnabled_) {
-            c->liveEnabled_ = false;
-            c->OnDisabled();
-        }
-        if (c->created_ && !c->destroyPending_) {
-            c->destroyPending_ = true;
-            c->OnDestroyed();
-        }
-        c->destroyPending_ = true;
-    }
+    for (size_t i = 0; i < object->components_.size(); ++i) RetireComponent(object->components_[i].get());
 }
 
 void World::DestroyNow(GameObject* object) {
@@ -284,15 +285,7 @@ void World::DestroyNow(GameObject* object) {
 
 void World::DestroyComponentNow(Component* c) {
     if (!Ref<Component>(c)) return;
-    if (c->liveEnabled_) {
-        c->liveEnabled_ = false;
-        c->OnDisabled();
-    }
-    if (c->created_ && !c->destroyPending_) {
-        c->destroyPending_ = true;
-        c->OnDestroyed();
-    }
-    c->destroyPending_ = true;
+    RetireComponent(c);
     StopSequences(c);
     HandleTable::Release(c->handle());
 }

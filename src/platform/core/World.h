@@ -190,6 +190,8 @@ private:
     void ProcessDestructions();
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* c);
+    // OnDisabled (if it was live) then OnDestroyed (if it was created), once.
+    void RetireComponent(Component* c);
     void CallDestroyed(GameObject* object);
     void DoSceneLoad();
     void RunScheduledCalls();
