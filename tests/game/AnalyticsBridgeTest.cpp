@@ -214,6 +214,9 @@ TEST_P(RemoteValue, EachUpdateReadsRangeWithDefaultZeroAndKeepsTheNumberOrZero) 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoteValue,
     ::testing::Values(RemoteCase{"Letters", {{"range", "abc"}}, "abc", 0.0f},
+                      // Letters that a number parser might take for a value are still letters.
+                      RemoteCase{"LettersNan", {{"range", "nan"}}, "nan", 0.0f},
+                      RemoteCase{"LettersInfinity", {{"range", "infinity"}}, "infinity", 0.0f},
                       RemoteCase{"AbsentGivesTheDefault", {{"speed", "3"}}, "0.0", 0.0f},
                       RemoteCase{"Number", {{"range", "1.25"}}, "1.25", 1.25f},
                       RemoteCase{"Negative", {{"range", "-0.5"}}, "-0.5", -0.5f},

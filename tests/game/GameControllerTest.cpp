@@ -14,6 +14,7 @@
 #include "game/shapes/InputManager.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiFlowKit.h"
 #include "support/GameFixture.h"
 #include "ShellScene.h"
@@ -360,6 +361,20 @@ TEST(Retry, AfterAFailureReloadsTheSceneAndKeepsTheBootObject) {
     const auto started = CustomEvents(game, "level_started");
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].payload, "levelNum=3;TimeInApp=0;") << "a failed level is played again";
+}
+
+TEST(Retry, TheGameOverScreensRetryButtonIsTheControllersRetry) {
+    GameFixture game;
+    StartShell(game, BudgetOf(1));
+    Ref<GameController> first = GameController::Instance;
+    Controller().DecrementMoves();
+    game.StepSeconds(2.2);
+    ASSERT_EQ(KitScreen(), UiFlowKit::Screen::GameOver);
+    UiFlowKit::Instance()->retryButton()->Click();
+    game.Step();
+    EXPECT_FALSE(first) << "the scene was reloaded";
+    ASSERT_NE(GameController::Instance.Get(), nullptr);
+    EXPECT_EQ(KitScreen(), UiFlowKit::Screen::Game);
 }
 
 // ---- labels ----

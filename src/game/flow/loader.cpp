@@ -109,6 +109,8 @@ float loader::ParseRemoteFloat(const std::string& text) {
     float value = 0;
     const auto [ptr, ec] = std::from_chars(text.data() + b, text.data() + e, value);
     if (ec != std::errc() || ptr != text.data() + e || b == e) return 0;
+    // "nan", "inf" and "infinity" parse, but they are words, not numbers.
+    if (!std::isfinite(value)) return 0;
     return value;
 }
 

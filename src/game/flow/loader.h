@@ -42,7 +42,7 @@ public:
     static std::string StageName(int32_t level);
     // Seconds since the current scene was loaded, to the nearest integer, ties to even.
     int32_t TimeInApp() const;
-    // Parses a remote value with a decimal point; 0 when the whole text is not a number.
+    // Parses a remote value with a decimal point; 0 when the whole text is not a finite number.
     static float ParseRemoteFloat(const std::string& text);
 
 protected:
