@@ -90,7 +90,8 @@ TEST(BootFlow, TheBootObjectSurvivesEveryReloadAndInitialisesTheServiceOnce) {
     EXPECT_EQ(game.analytics->Count(AnalyticsCallKind::Initialize), 1);
     const auto started = CustomEvents(game, "level_started");
     ASSERT_EQ(started.size(), 3u) << "one start report per load of the game scene";
-    for (const auto& s : started) EXPECT_EQ(s.payload, "levelNum=0;TimeInApp=0;") << "TimeInApp restarts with the scene";
+    for (const auto& s : started)
+        EXPECT_EQ(s.payload, "levelNum=0;TimeInApp=0;") << "TimeInApp restarts with the scene";
 }
 
 // ---- the reports ----
@@ -102,7 +103,9 @@ struct ReportCase {
     std::vector<std::string> lines;  // the journal lines of the report, in order
 };
 
-void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Reports : public ::testing::TestWithParam<ReportCase> {};
 
@@ -121,28 +124,44 @@ const char* kStepPayloadTail = "missionType=Pulled A Car;missionName=Car pull;";
 INSTANTIATE_TEST_SUITE_P(
     Cases, Reports,
     ::testing::Values(
-        ReportCase{"LevelZeroStartedAfterFourTenths", 0.4, [](loader& l) { l.LogLevelLevelStarted(0); },
-                   {R"({"service":"publisher","call":"game_started","level":"0"})",
-                    R"({"service":"events","call":"custom","name":"level_started","payload":"levelNum=0;TimeInApp=0;"})",
-                    R"({"service":"events","call":"progression","status":"started","environment":"Levels","stage":"level_00"})"}},
-        ReportCase{"LevelThreeCompletedAtFortyTwoAndAHalf", 42.5, [](loader& l) { l.LogLevelCompleteEvent(3); },
-                   {R"({"service":"publisher","call":"game_finished","completed":true,"score":3.0})",
-                    R"({"service":"events","call":"custom","name":"level_complete","payload":"levelNum=3;TimeInApp=42;"})",
-                    R"({"service":"events","call":"progression","status":"completed","environment":"Levels","stage":"level_03"})"}},
-        ReportCase{"Level105Failed", 10.0, [](loader& l) { l.LogLevelFailEvent(105); },
-                   {R"({"service":"publisher","call":"game_finished","completed":false,"score":105.0})",
-                    R"({"service":"events","call":"custom","name":"level_fail","payload":"levelNum=105;TimeInApp=10;"})",
-                    R"({"service":"events","call":"progression","status":"failed","environment":"Levels","stage":"level_0105"})"}},
-        ReportCase{"StepEventHasSevenPairs", 10.0, [](loader& l) { l.LogLevelStepEvent(4, 120); },
+        ReportCase{
+            "LevelZeroStartedAfterFourTenths",
+            0.4,
+            [](loader& l) { l.LogLevelLevelStarted(0); },
+            {R"({"service":"publisher","call":"game_started","level":"0"})",
+             R"({"service":"events","call":"custom","name":"level_started","payload":"levelNum=0;TimeInApp=0;"})",
+             R"({"service":"events","call":"progression","status":"started","environment":"Levels","stage":"level_00"})"}},
+        ReportCase{
+            "LevelThreeCompletedAtFortyTwoAndAHalf",
+            42.5,
+            [](loader& l) { l.LogLevelCompleteEvent(3); },
+            {R"({"service":"publisher","call":"game_finished","completed":true,"score":3.0})",
+             R"({"service":"events","call":"custom","name":"level_complete","payload":"levelNum=3;TimeInApp=42;"})",
+             R"({"service":"events","call":"progression","status":"completed","environment":"Levels","stage":"level_03"})"}},
+        ReportCase{
+            "Level105Failed",
+            10.0,
+            [](loader& l) { l.LogLevelFailEvent(105); },
+            {R"({"service":"publisher","call":"game_finished","completed":false,"score":105.0})",
+             R"({"service":"events","call":"custom","name":"level_fail","payload":"levelNum=105;TimeInApp=10;"})",
+             R"({"service":"events","call":"progression","status":"failed","environment":"Levels","stage":"level_0105"})"}},
+        ReportCase{"StepEventHasSevenPairs",
+                   10.0,
+                   [](loader& l) { l.LogLevelStepEvent(4, 120); },
                    {std::string(R"({"service":"events","call":"custom","name":"level_step","payload":")") +
-                    "levelNum=4;TimeInApp=10;score=120;levelCollection1=4;levelCollection2=4;" + kStepPayloadTail +
-                    R"("})"}},
-        ReportCase{"NegativeValuesKeepTheirSign", 1.0, [](loader& l) { l.LogLevelStepEvent(-4, -120); },
+                    "levelNum=4;TimeInApp=10;score=120;levelCollection1=4;levelCollection2=4;" +
+                    kStepPayloadTail + R"("})"}},
+        ReportCase{"NegativeValuesKeepTheirSign",
+                   1.0,
+                   [](loader& l) { l.LogLevelStepEvent(-4, -120); },
                    {std::string(R"({"service":"events","call":"custom","name":"level_step","payload":")") +
-                    "levelNum=-4;TimeInApp=1;score=-120;levelCollection1=-4;levelCollection2=-4;" + kStepPayloadTail +
-                    R"("})"}},
-        ReportCase{"RestartHasNoPublisherOrProgressionCall", 0.2, [](loader& l) { l.LogLevelRestartedEvent(7); },
-                   {R"({"service":"events","call":"custom","name":"level_restart","payload":"levelNum=7;TimeInApp=0;"})"}}),
+                    "levelNum=-4;TimeInApp=1;score=-120;levelCollection1=-4;levelCollection2=-4;" +
+                    kStepPayloadTail + R"("})"}},
+        ReportCase{
+            "RestartHasNoPublisherOrProgressionCall",
+            0.2,
+            [](loader& l) { l.LogLevelRestartedEvent(7); },
+            {R"({"service":"events","call":"custom","name":"level_restart","payload":"levelNum=7;TimeInApp=0;"})"}}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
 struct TimeCase {
@@ -151,7 +170,9 @@ struct TimeCase {
     int timeInApp;
 };
 
-void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TimeInApp : public ::testing::TestWithParam<TimeCase> {};
 
@@ -174,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeInApp,
                                            TimeCase{"ThreePointFourNineGivesThree", 3.49, 3},
                                            TimeCase{"ThreePointFiveOneGivesFour", 3.51, 4},
                                            TimeCase{"OneAndAHalfGivesTwo", 1.5, 2}),
-                         [](const ::testing::TestParamInfo<TimeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TimeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- the remote value ----
 
@@ -185,7 +208,9 @@ struct RemoteCase {
     float value;
 };
 
-void PrintTo(const RemoteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RemoteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RemoteValue : public ::testing::TestWithParam<RemoteCase> {};
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ShellScene.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiFlowKit.h"
 #include "support/GameFixture.h"
-#include "ShellScene.h"
 
 using namespace tether;
 using namespace tether::game;
@@ -26,9 +26,9 @@ using tether::testing::GameFixture;
 
 namespace {
 
-constexpr int kFailFrames = 126;  // 2.1 s
+constexpr int kFailFrames = 126;     // 2.1 s
 constexpr int kConfettiFrames = 30;  // 0.5 s
-constexpr int kScreenFrames = 60;  // 1 s
+constexpr int kScreenFrames = 60;    // 1 s
 
 ShellSetup BudgetOf(int moves, int confetti = 0) {
     ShellSetup s;
@@ -58,7 +58,9 @@ struct RaceCase {
     bool expectLevelComplete;
 };
 
-void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BudgetOfOneRace : public ::testing::TestWithParam<RaceCase> {};
 
@@ -178,7 +180,9 @@ struct FailDelayCase {
     int expectGameOverFrame;
 };
 
-void PrintTo(const FailDelayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailDelayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FailureDelay : public ::testing::TestWithParam<FailDelayCase> {};
 
@@ -206,13 +210,14 @@ TEST_P(FailureDelay, GameOverShowsAfterTheDelayOfTheCallThatScheduledIt) {
     EXPECT_EQ(input->enabled(), c.expectGameOverFrame < 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailureDelay,
-    ::testing::Values(FailDelayCase{"LastMoveFailsAfterTheGrace", 1, true, kFailFrames},
-                      FailDelayCase{"MoveWithMovesLeftSchedulesNothing", 2, true, -1},
-                      FailDelayCase{"CheckWithNoMovesFailsAfterATenth", 0, false, 6},
-                      FailDelayCase{"CheckWithMovesLeftDoesNothing", 1, false, -1}),
-    [](const ::testing::TestParamInfo<FailDelayCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FailureDelay,
+                         ::testing::Values(FailDelayCase{"LastMoveFailsAfterTheGrace", 1, true, kFailFrames},
+                                           FailDelayCase{"MoveWithMovesLeftSchedulesNothing", 2, true, -1},
+                                           FailDelayCase{"CheckWithNoMovesFailsAfterATenth", 0, false, 6},
+                                           FailDelayCase{"CheckWithMovesLeftDoesNothing", 1, false, -1}),
+                         [](const ::testing::TestParamInfo<FailDelayCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- completion ----
 
@@ -237,7 +242,8 @@ TEST(Completion, RaisedTwiceRunsOneSequenceWithOneGeneralSoundAndOnePulse) {
     EXPECT_EQ(game.Plays("level_complete"), 2);
     std::vector<std::string> order;
     for (const PlayRecord& r : game.audio().recording())
-        if (r.clipName == "level_complete" || r.clipName == "general_7_level_complete") order.push_back(r.clipName);
+        if (r.clipName == "level_complete" || r.clipName == "general_7_level_complete")
+            order.push_back(r.clipName);
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "level_complete");
     EXPECT_EQ(order[1], "general_7_level_complete");
@@ -257,7 +263,8 @@ TEST_P(CompletionTimings, ConfettiHalfASecondApartThenReportThenScreenOneSecondL
     ASSERT_EQ(int(confetti->transform().childCount()), k);
     std::vector<ParticleEffect*> bursts;
     for (int i = 0; i < k; ++i)
-        bursts.push_back(confetti->transform().GetChild(size_t(i))->gameObject().GetComponent<ParticleEffect>());
+        bursts.push_back(
+            confetti->transform().GetChild(size_t(i))->gameObject().GetComponent<ParticleEffect>());
 
     // A long tween on a scene object: the sequence's last step stops it and completes it.
     GameObject* mover = game.world().CreateObject("Mover");
@@ -274,7 +281,8 @@ TEST_P(CompletionTimings, ConfettiHalfASecondApartThenReportThenScreenOneSecondL
     const int screenFrame = reportFrame + kScreenFrames;
     for (int f = 0; f <= screenFrame + 5; ++f) {
         SCOPED_TRACE("frame " + std::to_string(f) + " after the completion");
-        for (int i = 0; i < k; ++i) EXPECT_EQ(bursts[size_t(i)]->IsPlaying(), f >= kConfettiFrames * i) << "confetti " << i;
+        for (int i = 0; i < k; ++i)
+            EXPECT_EQ(bursts[size_t(i)]->IsPlaying(), f >= kConfettiFrames * i) << "confetti " << i;
         const bool reported = f >= reportFrame;
         EXPECT_EQ(CustomEvents(game, "level_complete").size(), reported ? 1u : 0u);
         EXPECT_EQ(game.store().GetInt("LEVEL", -1), reported ? 5 : 4);
@@ -406,7 +414,9 @@ struct LevelLabelCase {
     const char* label;
 };
 
-void PrintTo(const LevelLabelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LevelLabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LevelLabel : public ::testing::TestWithParam<LevelLabelCase> {};
 

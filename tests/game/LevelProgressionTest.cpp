@@ -89,7 +89,9 @@ struct DrawCase {
     int first, last;  // the templates a spawn may draw, inclusive
 };
 
-void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DrawCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PastTheEnd : public ::testing::TestWithParam<DrawCase> {};
 
@@ -116,7 +118,8 @@ TEST_P(PastTheEnd, EachSpawnDrawsAnyTemplateOfTheRangeAndLeavesTheIndexAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PastTheEnd,
-    ::testing::Values(DrawCase{"TenTemplatesAtTen", 10, 10, 6, 9}, DrawCase{"TenTemplatesAtFiftySeven", 10, 57, 6, 9},
+    ::testing::Values(DrawCase{"TenTemplatesAtTen", 10, 10, 6, 9},
+                      DrawCase{"TenTemplatesAtFiftySeven", 10, 57, 6, 9},
                       DrawCase{"SevenTemplatesAlwaysTheSeventh", 7, 7, 6, 6},
                       // A shorter list draws from all of it, so that a template is always there.
                       DrawCase{"ThreeTemplatesDrawFromAll", 3, 5, 0, 2}, DrawCase{"OneTemplate", 1, 4, 0, 0}),
@@ -230,7 +233,9 @@ struct StartCase {
     bool expectTutorial;
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LevelStart : public ::testing::TestWithParam<StartCase> {};
 
@@ -255,10 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LevelStart,
     ::testing::Values(
         StartCase{"DefaultBudgetIsFifteen", LevelSetup{.activeShapes = 0}, 15, 0, false},
-        StartCase{"InactiveShapeIsNotCounted", LevelSetup{.moves = 4, .activeShapes = 2, .inactiveShapes = 1}, 4, 2, false},
+        StartCase{"InactiveShapeIsNotCounted", LevelSetup{.moves = 4, .activeShapes = 2, .inactiveShapes = 1},
+                  4, 2, false},
         StartCase{"NestedShapesCountUnlessTheirParentIsInactive",
-                  LevelSetup{.moves = 6, .activeShapes = 1, .shapesUnderInactiveGroup = 2, .nestedShapes = 2}, 6, 3,
-                  false},
+                  LevelSetup{.moves = 6, .activeShapes = 1, .shapesUnderInactiveGroup = 2, .nestedShapes = 2},
+                  6, 3, false},
         StartCase{"TutorialLevelShowsItsOverlay", LevelSetup{.moves = 2, .tutorial = true}, 2, 1, true}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
@@ -270,7 +276,9 @@ struct CountCase {
     std::vector<int> raisesAfterPiece;  // onLevelComplete raises so far, after each counted piece
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CompletionCount : public ::testing::TestWithParam<CountCase> {};
 
@@ -313,9 +321,11 @@ TEST_P(CompletionCount, RaisesFromTheTargetOnAndSwitchesOffTheGoalObject) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompletionCount,
     ::testing::Values(
-        CountCase{"TargetTwoWithGoal", LevelSetup{.activeShapes = 2, .inactiveShapes = 1, .goal = true}, {0, 1, 2}},
+        CountCase{
+            "TargetTwoWithGoal", LevelSetup{.activeShapes = 2, .inactiveShapes = 1, .goal = true}, {0, 1, 2}},
         CountCase{"TargetTwoWithoutGoal", LevelSetup{.activeShapes = 2, .inactiveShapes = 1}, {0, 1, 2}},
-        CountCase{"NoActiveShapeCompletesAtTheFirstPiece", LevelSetup{.activeShapes = 0, .inactiveShapes = 1, .goal = true},
+        CountCase{"NoActiveShapeCompletesAtTheFirstPiece",
+                  LevelSetup{.activeShapes = 0, .inactiveShapes = 1, .goal = true},
                   {1, 2}}),
     [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 

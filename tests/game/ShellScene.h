@@ -32,11 +32,11 @@ struct LevelSetup {
     std::string name = "Level";
     std::optional<int> moves = std::nullopt;  // absent: the Level component's own default
     int activeShapes = 1;
-    int inactiveShapes = 0;    // shapes whose own object is inactive at start
+    int inactiveShapes = 0;  // shapes whose own object is inactive at start
     int shapesUnderInactiveGroup = 0;
-    int nestedShapes = 0;      // active shapes one level further down, under "Group"
-    bool goal = false;         // a "Goal" object named by ObjToDisableOnComplete
-    bool tutorial = false;     // isTutorial with tutorialIndex 0
+    int nestedShapes = 0;   // active shapes one level further down, under "Group"
+    bool goal = false;      // a "Goal" object named by ObjToDisableOnComplete
+    bool tutorial = false;  // isTutorial with tutorialIndex 0
 };
 
 inline std::string ShapeObjectText(const std::string& name, bool active) {
@@ -53,13 +53,16 @@ inline std::string LevelText(const LevelSetup& s) {
     std::vector<std::string> children;
     if (s.goal) children.push_back(R"({"name": "Goal"})");
     int n = 0;
-    for (int i = 0; i < s.activeShapes; ++i) children.push_back(ShapeObjectText("Shape" + std::to_string(n++), true));
-    for (int i = 0; i < s.inactiveShapes; ++i) children.push_back(ShapeObjectText("Shape" + std::to_string(n++), false));
+    for (int i = 0; i < s.activeShapes; ++i)
+        children.push_back(ShapeObjectText("Shape" + std::to_string(n++), true));
+    for (int i = 0; i < s.inactiveShapes; ++i)
+        children.push_back(ShapeObjectText("Shape" + std::to_string(n++), false));
     auto group = [&](const char* name, bool active, int count) {
         if (count == 0) return;
-        std::string g = R"({"name": ")" + std::string(name) + R"(", "active": )" + (active ? "true" : "false") +
-                        R"(, "children": [)";
-        for (int i = 0; i < count; ++i) g += (i ? ", " : "") + ShapeObjectText("Shape" + std::to_string(n++), true);
+        std::string g = R"({"name": ")" + std::string(name) + R"(", "active": )" +
+                        (active ? "true" : "false") + R"(, "children": [)";
+        for (int i = 0; i < count; ++i)
+            g += (i ? ", " : "") + ShapeObjectText("Shape" + std::to_string(n++), true);
         children.push_back(g + "]}");
     };
     group("Group", true, s.nestedShapes);
@@ -71,11 +74,13 @@ inline std::string LevelText(const LevelSetup& s) {
 
 struct ShellSetup {
     std::vector<LevelSetup> levels{LevelSetup{}};  // saved as levels/shell_<i>.json, in this order
-    int confetti = 0;                            // children of "Confetti", each with a ParticleEffect
-    bool kitBeforeController = true;             // the kit starts (and shows its game screen) first
+    int confetti = 0;                              // children of "Confetti", each with a ParticleEffect
+    bool kitBeforeController = true;               // the kit starts (and shows its game screen) first
 };
 
-inline std::string TemplatePath(size_t i) { return "levels/shell_" + std::to_string(i) + ".json"; }
+inline std::string TemplatePath(size_t i) {
+    return "levels/shell_" + std::to_string(i) + ".json";
+}
 
 inline std::string SceneText(const ShellSetup& s) {
     const std::string kit = R"({"name": "UIFlowKit", "components": [{"type": "UiFlowKit"}]},)";
@@ -99,7 +104,8 @@ inline std::string SceneText(const ShellSetup& s) {
   ]},
 )") + (s.kitBeforeController ? kit : "") +
            R"(
- {"name": "LevelManager", "components": [{"type": "LevelManager", "levelTemplates": [)" + templates + R"(]}]},
+ {"name": "LevelManager", "components": [{"type": "LevelManager", "levelTemplates": [)" +
+           templates + R"(]}]},
  {"name": "GameController",
   "components": [{"type": "GameController", "levelManager": "LevelManager:LevelManager", "confettisParent": "Confetti",
                   "levelText": "GameplayCanvas/LevelText:Text", "movesText": "GameplayCanvas/MovesText:Text",
@@ -130,11 +136,13 @@ inline std::string SceneText(const ShellSetup& s) {
 
 // Registers the scene and its templates with the fixture (before the first load).
 inline void AddShellFiles(GameFixture& game, const ShellSetup& setup) {
-    for (size_t i = 0; i < setup.levels.size(); ++i) game.AddFile(TemplatePath(i), LevelText(setup.levels[i]));
+    for (size_t i = 0; i < setup.levels.size(); ++i)
+        game.AddFile(TemplatePath(i), LevelText(setup.levels[i]));
     game.AddFile(std::string("scenes/") + kShellScene + ".json", SceneText(setup));
-    game.AddFile(std::string("scenes/") + kShellBootScene + ".json",
-                 std::string(R"({"objects": [{"name": "Boot", "components": [{"type": "loader", "levelToLoad": ")") +
-                     kShellScene + R"("}]}]})");
+    game.AddFile(
+        std::string("scenes/") + kShellBootScene + ".json",
+        std::string(R"({"objects": [{"name": "Boot", "components": [{"type": "loader", "levelToLoad": ")") +
+            kShellScene + R"("}]}]})");
 }
 
 // Steps until the current scene is `scene` (the frame that loaded it has run); false after `limit`.
@@ -145,7 +153,8 @@ inline bool StepUntilScene(GameFixture& game, const std::string& scene, int limi
 
 // Starts the shell scene at stored index `storedLevel`, through the boot scene when `withBoot`.
 // Returns after the level's first frame (its budget is set).
-inline void StartShell(GameFixture& game, const ShellSetup& setup, bool withBoot = false, int storedLevel = 0) {
+inline void StartShell(GameFixture& game, const ShellSetup& setup, bool withBoot = false,
+                       int storedLevel = 0) {
     AddShellFiles(game, setup);
     ASSERT_TRUE(game.store().SetInt(game::LevelManager::kLevelKey, storedLevel).ok());
     if (withBoot) {
@@ -158,14 +167,22 @@ inline void StartShell(GameFixture& game, const ShellSetup& setup, bool withBoot
     ASSERT_NE(game::GameController::Instance.Get(), nullptr);
 }
 
-inline game::GameController& Controller() { return *game::GameController::Instance.Get(); }
-inline game::LevelManager& Manager() { return *Controller().levelManager.Get(); }
-inline game::Level* CurrentLevel() { return Manager().curLevel.Get(); }
+inline game::GameController& Controller() {
+    return *game::GameController::Instance.Get();
+}
+inline game::LevelManager& Manager() {
+    return *Controller().levelManager.Get();
+}
+inline game::Level* CurrentLevel() {
+    return Manager().curLevel.Get();
+}
 inline UiFlowKit::Screen KitScreen() {
     UiFlowKit* kit = UiFlowKit::Instance();
     return kit ? kit->screen() : UiFlowKit::Screen::None;
 }
-inline std::string TextOf(const Ref<Text>& t) { return t.Get() ? t.Get()->text() : std::string("<no label>"); }
+inline std::string TextOf(const Ref<Text>& t) {
+    return t.Get() ? t.Get()->text() : std::string("<no label>");
+}
 
 // Recorded custom events named `name`.
 inline std::vector<AnalyticsCall> CustomEvents(const GameFixture& game, const std::string& name) {

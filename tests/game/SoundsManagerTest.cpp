@@ -24,7 +24,9 @@ const std::vector<std::string> kGeneralClips = {
     "general_0_lock_open", "general_1_lock_vanish", "general_2_strike", "general_3_spare",
     "general_4_turn",      "general_5_release",     "general_6_spare",  "general_7_level_complete"};
 
-SoundsManager& Sounds() { return *SoundsManager::instance.Get(); }
+SoundsManager& Sounds() {
+    return *SoundsManager::instance.Get();
+}
 
 AudioSource* SourceOn(GameFixture& game, const std::string& name) {
     GameObject* o = game.world().Find("Sounds/" + name);
@@ -80,7 +82,9 @@ struct DedicatedCase {
     float low, high;
 };
 
-void PrintTo(const DedicatedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DedicatedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DedicatedSounds : public ::testing::TestWithParam<DedicatedCase> {};
 
@@ -114,16 +118,17 @@ TEST_P(DedicatedSounds, RestartTheirSourceAtAPitchInsideTheRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DedicatedSounds,
-    ::testing::Values(
-        DedicatedCase{"PillarLit", [](SoundsManager& s) { s.PillarLitCallback(); }, "PillarLit", "pillar_lit", 1.0f, 1.1f},
-        DedicatedCase{"BaseValid", [](SoundsManager& s) { s.ColorBaseValidCallback(); }, "EndPointReached",
-                      "end_point_reached", 1.0f, 1.01f},
-        DedicatedCase{"ChainBreakAtAPoint", [](SoundsManager& s) { s.PlayChainBreakSound(Vec3(2, 0, -1)); }, "ChainBreak",
-                      "chain_break", 1.0f, 1.1f},
-        DedicatedCase{"ChainBreakPastTheLength", [](SoundsManager& s) { s.playChainBreak(); }, "ChainBreak",
-                      "chain_break", 1.0f, 1.1f},
-        DedicatedCase{"LevelComplete", [](SoundsManager& s) { s.OnLevelCompleteCallback(); }, "LevelComplete",
-                      "level_complete", 1.0f, 1.0f}),
+    ::testing::Values(DedicatedCase{"PillarLit", [](SoundsManager& s) { s.PillarLitCallback(); }, "PillarLit",
+                                    "pillar_lit", 1.0f, 1.1f},
+                      DedicatedCase{"BaseValid", [](SoundsManager& s) { s.ColorBaseValidCallback(); },
+                                    "EndPointReached", "end_point_reached", 1.0f, 1.01f},
+                      DedicatedCase{"ChainBreakAtAPoint",
+                                    [](SoundsManager& s) { s.PlayChainBreakSound(Vec3(2, 0, -1)); },
+                                    "ChainBreak", "chain_break", 1.0f, 1.1f},
+                      DedicatedCase{"ChainBreakPastTheLength", [](SoundsManager& s) { s.playChainBreak(); },
+                                    "ChainBreak", "chain_break", 1.0f, 1.1f},
+                      DedicatedCase{"LevelComplete", [](SoundsManager& s) { s.OnLevelCompleteCallback(); },
+                                    "LevelComplete", "level_complete", 1.0f, 1.0f}),
     [](const ::testing::TestParamInfo<DedicatedCase>& info) { return std::string(info.param.name); });
 
 TEST(DedicatedSounds, TheValidSoundWritesItsLogLine) {
