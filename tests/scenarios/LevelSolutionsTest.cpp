@@ -83,7 +83,13 @@ TEST_P(LevelSolutions, RecordedSolutionCompletesTheLevelWithinItsBudget) {
     EXPECT_EQ(UiFlowKit::Instance()->shownStars(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelSolutions, ::testing::Range(0, 8),
+std::vector<int> ShippedLevelIndices() {
+    std::vector<int> out;
+    for (size_t i = 0; i < ReadIndex().size(); ++i) out.push_back(int(i));
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelSolutions, ::testing::ValuesIn(ShippedLevelIndices()),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "level_" + std::to_string(info.param + 1);
                          });

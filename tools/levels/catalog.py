@@ -37,4 +37,12 @@ LEVELS = [
     Level("level_08", 6, 8, [Piece("Tee", (3, 1), T4, 3, AMBER), Piece("Ell", (2, 3), L4, 2, TEAL),
                              Piece("Jay", (3, 5), J4, 1, CORAL), Piece("Domino", (4, 4), D2, 3, LIME)],
           spare_moves=0),
+    # Four pieces; the bar and the corner must clear the way for the long piece.
+    Level("level_09", 6, 8, [Piece("Ess", (1, 6), S4, 1, VIOLET), Piece("Pee", (3, 4), P5, 3, SKY),
+                             Piece("Corner", (1, 2), L3, 2, AMBER), Piece("Bar", (1, 4), I3, 1, CORAL)],
+          spare_moves=1),
+    # Four pieces; the long jay turns three times, around the domino's drop.
+    Level("level_10", 6, 8, [Piece("Tee", (4, 3), T4, 2, AMBER), Piece("Jay", (2, 5), J4, 3, SKY),
+                             Piece("Bar", (2, 2), I3, 1, LIME), Piece("Domino", (1, 6), D2, 1, CORAL)],
+          spare_moves=1),
 ]
