@@ -52,7 +52,8 @@ struct PieceLayout {
     std::string name;
     float x = 0, z = 0;  // the pivot, in world units
     std::vector<CellLayout> cells;
-    Vec3 trigger{0, -0.9f, 0};  // the holder trigger's centre relative to the pivot, world axes
+    Vec3 trigger{0, -0.9f, 0};     // the holder trigger's centre relative to the pivot, world axes
+    float rootDx = 0, rootDz = 0;  // the root's offset from the pivot (the shipped pieces have none)
 };
 
 struct LevelLayout {
@@ -111,7 +112,7 @@ std::string LevelText(const LevelLayout& layout) {
         }
         if (!shapes.empty()) shapes += ",\n";
         shapes += R"({"name": "Shape_)" + p.name + R"(", "tag": "ShapeObject", "position": )" +
-                  Vec(p.x, kPieceY, p.z) +
+                  Vec(p.x + p.rootDx, kPieceY, p.z + p.rootDz) +
                   R"(, "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": true, )"
                   R"("constraints": "FreezePositionX|FreezePositionZ|FreezeRotation"}, )"
                   R"({"type": "ShapeObject", "connectedHolder": "Level/Holders/Holder_)" +
@@ -277,11 +278,14 @@ class ShapeRotationTable : public ShapeRotation, public ::testing::WithParamInte
 // ---- struck turns ----
 
 // A two-cell piece whose outer cell, turning toward -z, meets a resting single cell when the turn is
-// 44 degrees in (frame 6 of 21, 0.1 s): 0.063 apart at frame 5, 0.063 into it at frame 6.
+// 44 degrees in (frame 6 of 21, 0.1 s): 0.063 apart at frame 5, 0.063 into it at frame 6. Its root
+// lies between its cells, off the pivot, so that the turn moves the root as well as turning it.
 LevelLayout StrikeLevel() {
     LevelLayout layout;
     layout.moves = 3;
-    layout.pieces = {{"A", 0, 0, {{0, 0, "Shape"}, {1, 0, "TapOBJ"}}}, Single("B", 0.2f, -1.45f)};
+    PieceLayout a{"A", 0, 0, {{-0.5f, 0, "Shape"}, {0.5f, 0, "TapOBJ"}}};
+    a.rootDx = 0.5f;
+    layout.pieces = {a, Single("B", 0.2f, -1.45f)};
     return layout;
 }
 
@@ -304,7 +308,7 @@ TEST_F(ShapeRotation, StruckTurnSnapsBackAtTheNextUpdateAndTheHolderTurnsOnAlone
     for (int i = 0; i < kTurnFrames && game.Plays("general_2_strike") == 0; ++i) game.Step();
     ASSERT_EQ(game.Plays("general_2_strike"), 1) << "the turn never struck B";
     const int struckFrame = game.frame() - 1;
-    EXPECT_NEAR((struckFrame - tap) / 60.0, 0.1, 1.5 / 60) << "the strike comes about 0.1 s into the turn";
+    EXPECT_EQ(struckFrame - tap, 6) << "the out-quadratic turn reaches B 0.1 s in";
 
     // The frame of the contact ends with the piece back where it was, under its own parent, frozen.
     ASSERT_EQ(contacts->entries.size(), 1u);
@@ -549,6 +553,7 @@ struct IgnoredTap {
     float x, z;
     const char* target;  // the collider the tap's sphere cast meets
     bool turns;
+    friend void PrintTo(const IgnoredTap& row, std::ostream* os) { *os << row.name; }
 };
 
 using ShapeRotationTaps = ShapeRotationTable<IgnoredTap>;
@@ -649,6 +654,7 @@ struct LevelEnd {
     const char* name;
     int moves;
     bool complete;  // complete the level by dropping D; else fail it by turning E with the last move
+    friend void PrintTo(const LevelEnd& row, std::ostream* os) { *os << row.name; }
 };
 
 using ShapeRotationAfterEnd = ShapeRotationTable<LevelEnd>;
