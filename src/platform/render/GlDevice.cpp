@@ -351,12 +351,16 @@ void GlDevice::BindTexture(const Texture* texture) {
     glBindTexture(GL_TEXTURE_2D, own ? texture->glName_ : whiteTexture_);
 }
 
-void GlDevice::DrawQuadsWorld(int first, int count, const Texture* texture) {
+void GlDevice::DrawQuads(int first, int count, const Texture* texture, const Mat4& viewProj, bool depthTest) {
     if (count <= 0) return;
     glUseProgram(quad_.id);
-    glUniformMatrix4fv(quad_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+    glUniformMatrix4fv(quad_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
+    if (depthTest) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     BindTexture(texture);
@@ -365,18 +369,12 @@ void GlDevice::DrawQuadsWorld(int first, int count, const Texture* texture) {
     ++drawCalls_;
 }
 
+void GlDevice::DrawQuadsWorld(int first, int count, const Texture* texture) {
+    DrawQuads(first, count, texture, viewProj_, true);
+}
+
 void GlDevice::DrawQuadsScreen(int first, int count, const Texture* texture) {
-    if (count <= 0) return;
-    glUseProgram(quad_.id);
-    glUniformMatrix4fv(quad_.viewProj, 1, GL_FALSE, glm::value_ptr(screenProj_));
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    BindTexture(texture);
-    glBindVertexArray(quadVao_);
-    glDrawArrays(GL_TRIANGLES, first, count);
-    ++drawCalls_;
+    DrawQuads(first, count, texture, screenProj_, false);
 }
 
 void GlDevice::Present(int drawableWidth, int drawableHeight) {

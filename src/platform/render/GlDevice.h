@@ -80,6 +80,8 @@ public:
     int drawCallCount() const { return drawCalls_; }
 
 private:
+    // The shared quad pass: blended, no depth writes; depth-tested in the world, on top on the screen.
+    void DrawQuads(int first, int count, const Texture* texture, const Mat4& viewProj, bool depthTest);
     GlDevice() = default;
     bool Init(bool gles, std::string* error);
     void UploadMesh(Mesh& mesh);

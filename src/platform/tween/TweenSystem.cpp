@@ -516,7 +516,7 @@ int TweenSystem::Kill(const Referenceable* target, bool complete) {
     return count;
 }
 
-int TweenSystem::Pause(const Referenceable* target) {
+int TweenSystem::SetPaused(const Referenceable* target, bool paused) {
     if (!target) return 0;
     const Handle h = target->handle();
     int count = 0;
@@ -524,27 +524,16 @@ int TweenSystem::Pause(const Referenceable* target) {
         TweenNode& node = At(index);
         if (node.state == TweenNodeState::Live && node.parent == kNoTweenNode && node.hasTarget &&
             node.target == h) {
-            node.paused = true;
+            node.paused = paused;
             ++count;
         }
     }
     return count;
 }
 
-int TweenSystem::Play(const Referenceable* target) {
-    if (!target) return 0;
-    const Handle h = target->handle();
-    int count = 0;
-    for (uint32_t index : roots_) {
-        TweenNode& node = At(index);
-        if (node.state == TweenNodeState::Live && node.parent == kNoTweenNode && node.hasTarget &&
-            node.target == h) {
-            node.paused = false;
-            ++count;
-        }
-    }
-    return count;
-}
+int TweenSystem::Pause(const Referenceable* target) { return SetPaused(target, true); }
+
+int TweenSystem::Play(const Referenceable* target) { return SetPaused(target, false); }
 
 int TweenSystem::Complete(const Referenceable* target) {
     return Kill(target, true);

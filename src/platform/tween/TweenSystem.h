@@ -150,6 +150,8 @@ class TweenSystem : public System, public Referenceable {
     void UpdateFixed(float dt);
 
   private:
+    // Pauses or resumes the top-level tweens of `target`; returns how many.
+    int SetPaused(const Referenceable* target, bool paused);
     friend class Tween;
     friend class Sequence;
     static constexpr uint32_t kChunkBits = 8;
