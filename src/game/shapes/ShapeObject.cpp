@@ -17,12 +17,22 @@ void PlayGeneral(int index) {
 
 void ShapeObject::OnCreated() {
     myRB = GetComponent<Rigidbody>();
-    originalParent = transform().parent() ? &transform().parent()->gameObject() : nullptr;
+    originalParent = ParentObject();
     if (GameObject* holder = connectedHolder.Get()) connectorHolderCollider = holder->GetComponent<Collider>();
     if (Rigidbody* rb = myRB.Get()) originalRBConstraints = rb->constraints;
     if (!myRB) Log::Write("ShapeObject '" + gameObject().name() + "': no Rigidbody on the shape's root");
     if (!connectorHolderCollider)
         Log::Write("ShapeObject '" + gameObject().name() + "': connectedHolder has no collider");
+}
+
+GameObject* ShapeObject::ParentObject() const {
+    Transform* parent = transform().parent();
+    return parent ? &parent->gameObject() : nullptr;
+}
+
+void ShapeObject::ReturnToOriginalParent() {
+    GameObject* parent = originalParent.Get();
+    transform().SetParent(parent ? &parent->transform() : nullptr, true);
 }
 
 void ShapeObject::Freeze() {
@@ -41,7 +51,7 @@ void ShapeObject::RotateShape() {
     if (!holder) return;
     isRotating = true;
     processFailDidHitSomething = false;
-    originalParent = transform().parent() ? &transform().parent()->gameObject() : nullptr;
+    originalParent = ParentObject();
     transform().SetParent(&holder->transform(), true);
     preRotateRotation = transform().rotation();
     preRotatePosition = transform().position();
@@ -70,8 +80,7 @@ void ShapeObject::OnContactBegan(const Contact& contact) {
 
 void ShapeObject::OnRotationStep() {
     if (processFailDidHitSomething || !didHitSomething || finished) return;
-    GameObject* parent = originalParent.Get();
-    transform().SetParent(parent ? &parent->transform() : nullptr, true);
+    ReturnToOriginalParent();
     Rigidbody* rb = myRB.Get();
     if (rb) {
         rb->velocity = Vec3(0);
@@ -92,8 +101,7 @@ void ShapeObject::OnRotationStep() {
 
 void ShapeObject::OnRotationComplete() {
     if (finished) return;
-    GameObject* parent = originalParent.Get();
-    transform().SetParent(parent ? &parent->transform() : nullptr, true);
+    ReturnToOriginalParent();
     if (!didHitSomething) {
         if (Rigidbody* rb = myRB.Get()) {
             rb->isKinematic = false;

@@ -48,6 +48,9 @@ private:
     void OnRotationStep();
     void OnRotationComplete();
     void Freeze();
+    GameObject* ParentObject() const;
+    // Back under originalParent (the scene root if it is gone), world pose kept.
+    void ReturnToOriginalParent();
 };
 
 }  // namespace tether::game
