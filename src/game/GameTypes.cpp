@@ -8,6 +8,8 @@
 #include "game/flow/loader.h"
 #include "game/shapes/InputManager.h"
 #include "game/shapes/ShapeObject.h"
+#include "game/objects/DoorMechanic.h"
+#include "game/objects/TweenAnimEditor.h"
 
 namespace tether::game {
 
@@ -23,6 +25,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<HolderObject>();
     registry.Add<ScoreCounter>();
     registry.Add<ShapeObject>();
+    registry.Add<TweenAnimEditor>();
+    registry.Add<DoorMechanic>();
 }
 
 }  // namespace tether::game

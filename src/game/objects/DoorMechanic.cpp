@@ -1,0 +1,35 @@
+#include "game/objects/DoorMechanic.h"
+
+#include "platform/core/Log.h"
+#include "platform/tween/TweenSystem.h"
+
+namespace tether::game {
+
+void DoorMechanic::OnCreated() {
+    if (!doorToOpen) {
+        Log::Write("DoorMechanic: " + gameObject().name() + " has no doorToOpen; the door stays inert");
+        return;
+    }
+    initialPos = doorToOpen->transform().localPosition();
+    if (auto* panel = doorToOpen->GetComponent<MeshRenderer>()) panel->material().SetColor(curColor);
+    if (switchMesh) switchMesh->material().SetColor(Color::White());
+}
+
+void DoorMechanic::OpenDoor() {
+    MoveDoor(openDirection, tweenSettings, curColor);
+}
+
+void DoorMechanic::CloseDoor() {
+    MoveDoor(initialPos, tweenSettingsClose, Color::White());
+}
+
+void DoorMechanic::MoveDoor(const Vec3& target, const TweenSettings& settings, const Color& switchColor) {
+    if (!doorToOpen) return;
+    TweenSystem& tweens = TweenSystem::Of(world());
+    Transform& panel = doorToOpen->transform();
+    tweens.Kill(panel);
+    tweens.LocalMove(panel, target, settings);
+    if (switchMesh) switchMesh->material().SetColor(switchColor);
+}
+
+}  // namespace tether::game
