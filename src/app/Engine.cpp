@@ -81,7 +81,8 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
     // touches; physics before the tweens that follow its steps; the UI after the tweens; drawing last.
     w.AddSystem(std::make_unique<InputSystem>());
     auto* store = w.AddSystem(std::make_unique<StoreSystem>(dataDir_.empty() ? SaveStore::OpenInMemory()
-                                                                             : SaveStore::Open(dataDir_)));
+                                                                             : SaveStore::Open(dataDir_),
+                                                           dataDir_));
     PhysicsSystem::Install(w);
     w.AddSystem(std::make_unique<TweenSystem>());
     AudioDeviceSettings audio;

@@ -10,6 +10,7 @@
 #include "game/shapes/ShapeObject.h"
 #include "game/objects/DoorMechanic.h"
 #include "game/objects/TweenAnimEditor.h"
+#include "game/tools/ScreenShotManager.h"
 
 namespace tether::game {
 
@@ -27,6 +28,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<ShapeObject>();
     registry.Add<TweenAnimEditor>();
     registry.Add<DoorMechanic>();
+    registry.Add<ScreenShotManager>();
 }
 
 }  // namespace tether::game

@@ -8,9 +8,9 @@
 namespace tether::testing {
 
 namespace {
-EngineOptions Options(const std::string& dataDir) {
+EngineOptions Options(const std::string& dataDir, bool drawn) {
     EngineOptions o;
-    o.headless = true;
+    o.headless = !drawn;
     o.dataDir = dataDir;
     o.assetsDir = TETHER_ASSETS_DIR;
     o.logToFile = false;
@@ -18,10 +18,10 @@ EngineOptions Options(const std::string& dataDir) {
 }
 }  // namespace
 
-GameFixture::GameFixture(std::string dataDir) {
+GameFixture::GameFixture(std::string dataDir, bool drawn) {
     // TETHER_TEST_LOG=1 shows the game's log while a test runs.
     Log::SetEchoToStderr(std::getenv("TETHER_TEST_LOG") != nullptr);
-    engine_ = std::make_unique<Engine>(Options(dataDir));
+    engine_ = std::make_unique<Engine>(Options(dataDir, drawn));
     analytics = std::make_unique<RecordingAnalyticsSink>(engine_->analytics());
     // Scripted ground points are converted through the scene's main camera at that frame.
     input().SetWorldToScreen([this](const Vec3& p) { return GroundToScreen(p.x, p.z); });

@@ -22,8 +22,9 @@ namespace tether::testing {
 
 class GameFixture {
 public:
-    // dataDir "-" (the default): the save store in memory and no files.
-    explicit GameFixture(std::string dataDir = "-");
+    // dataDir "-" (the default): the save store in memory and no files. drawn: a real window and GL
+    // context (SDL_VIDEODRIVER=offscreen in tests), so that frames are drawn and can be captured.
+    explicit GameFixture(std::string dataDir = "-", bool drawn = false);
     ~GameFixture();
 
     Engine& engine() { return *engine_; }
