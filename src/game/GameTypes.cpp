@@ -1,5 +1,7 @@
 #include "game/GameTypes.h"
 
+#include "game/chains/ChainLengthDisplayManager.h"
+#include "game/chains/GoalManager.h"
 #include "game/feedback/SoundsManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
@@ -29,6 +31,10 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<TweenAnimEditor>();
     registry.Add<DoorMechanic>();
     registry.Add<ScreenShotManager>();
+    registry.Add<FakeChainManager>();
+    registry.Add<ChainLengthDisplayManager>();
+    registry.Add<ChainInfo>();
+    registry.Add<GoalManager>();
 }
 
 }  // namespace tether::game

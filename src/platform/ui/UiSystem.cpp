@@ -11,6 +11,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/HorizontalLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -26,6 +27,7 @@ void RegisterUiTypes(TypeRegistry& registry) {
     registry.Add<Text>();
     registry.Add<Button>();
     registry.Add<WorldText>();
+    registry.Add<HorizontalLayout>();
     registry.Add<UiFlowKit>();
 }
 
@@ -206,6 +208,10 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
     const CameraProjection view = camera->Projection();
     for (WorldText* label : worldTexts_) {
         if (!label->enabled() || label->text().empty() || label->color.a <= 0) continue;
+        if (!label->faceCamera) {
+            SubmitPlacedWorldText(*label, render);
+            continue;
+        }
         const Vec3 screen = view.WorldToScreenPoint(label->transform().position());
         if (screen.z <= view.nearClip) continue;
         Font* font = label->font ? label->font.get() : fonts_.Default().get();
@@ -224,6 +230,28 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
         render.SubmitOverlayRect(min, min + size, label->color, tex);
         ++submitted_;
     }
+}
+
+void UiSystem::SubmitPlacedWorldText(WorldText& label, RenderSystem& render) {
+    Font* font = label.font ? label.font.get() : fonts_.Default().get();
+    if (!font || !fonts_.EnsureRasteriser() || label.fontSize <= 0) return;
+    const Texture* tex =
+        label.raster_.Update(render, *font, label.text_, label.fontSize, LineAlignment::Center);
+    if (!tex) return;
+    const float unitsPerPixel = label.worldHeight / float(label.fontSize);
+    const Transform& t = label.transform();
+    const Vec3 halfRight = t.right() * (float(tex->width()) * unitsPerPixel * 0.5f);
+    const Vec3 halfUp = t.up() * (float(tex->height()) * unitsPerPixel * 0.5f);
+    const Vec3 centre = t.position();
+    WorldQuad quad;
+    quad.corners[0] = centre - halfRight - halfUp;
+    quad.corners[1] = centre + halfRight - halfUp;
+    quad.corners[2] = centre + halfRight + halfUp;
+    quad.corners[3] = centre - halfRight + halfUp;
+    quad.color = label.color;
+    quad.texture = const_cast<Texture*>(tex);
+    render.SubmitWorldQuad(quad);
+    ++submitted_;
 }
 
 bool UiSystem::SubmitText(Text& text, RenderSystem& render) {

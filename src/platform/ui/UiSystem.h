@@ -86,6 +86,7 @@ class UiSystem : public System {
     void CollectDrawOrder(World& world);
     void Visit(GameObject* object);
     void SubmitWorldTexts(World& world, RenderSystem& render);
+    void SubmitPlacedWorldText(WorldText& label, RenderSystem& render);
     void SubmitElement(GameObject& object, RenderSystem& render, uint64_t frame);
     bool SubmitText(Text& text, RenderSystem& render);
     void ReleasePress(int index);

@@ -1,8 +1,9 @@
 #pragma once
-// A text label in the 3D scene: drawn centred on its object's world position as the main camera sees
-// it, always facing the camera and always upright, at `fontSize` pixels of the virtual screen whatever
-// the distance. Labels behind the camera are not drawn. World labels are drawn after the scene and
-// before every canvas.
+// A text label in the 3D scene, centred on its object's world position. Facing the camera (the
+// default), it is drawn upright at `fontSize` pixels of the virtual screen whatever the distance, after
+// the scene and before every canvas; labels behind the camera are not drawn. With faceCamera off it
+// keeps its object's world rotation instead: a quad in the object's local x-y plane (text along +x,
+// upright along +y, read from the -z side), `worldHeight` world units per font size, drawn in the scene.
 //
 // Headless nothing is rasterised; the text reads the same.
 #include <memory>
@@ -26,12 +27,16 @@ class WorldText : public Component {
         b.Field<&WorldText::color>("color");
         b.Field<&WorldText::font>("font");
         b.Field<&WorldText::shadow>("shadow");
+        b.Field<&WorldText::faceCamera>("faceCamera");
+        b.Field<&WorldText::worldHeight>("worldHeight");
     }
 
     int32_t fontSize = 56;
     Color color = Color::White();
     std::shared_ptr<Font> font;  // null: the UiSystem's default font
-    bool shadow = true;
+    bool shadow = true;          // facing the camera only
+    bool faceCamera = true;
+    float worldHeight = 0.5f;  // world units for `fontSize` pixels, when not facing the camera
 
     const std::string& text() const { return text_; }
     // The label's texture state (what was last rasterised, how often).

@@ -1,0 +1,53 @@
+#include "game/chains/ChainLengthDisplayManager.h"
+
+#include "game/flow/LevelManager.h"
+#include "platform/core/Log.h"
+#include "platform/ui/UiFlowKit.h"
+#include "platform/ui/WorldText.h"
+
+namespace tether::game {
+
+void ChainLengthDisplayManager::OnCreated() {
+    spawnedToken_ = LevelManager::OnLevelSpawned.Subscribe(this, &ChainLengthDisplayManager::Configure);
+}
+
+void ChainLengthDisplayManager::OnDestroyed() {
+    LevelManager::OnLevelSpawned.Unsubscribe(spawnedToken_);
+}
+
+void ChainLengthDisplayManager::Configure() {
+    fakeChainManagers.clear();
+    found_.clear();
+    world().FindObjectsOfType(found_);
+    for (FakeChainManager* chain : found_) fakeChainManagers.emplace_back(chain);
+    CreateDisplays();
+}
+
+void ChainLengthDisplayManager::CreateDisplays() {
+    if (!displaysParent || !displayTemplate.root) {
+        Log::Write("ChainLengthDisplayManager: no displaysParent or displayTemplate; no length labels");
+        return;
+    }
+    Transform& parent = displaysParent->transform();
+    UiFlowKit::DestroyAllChildren(parent);
+    const Quat rotation = displayTemplate.root->transform().rotation();
+    for (const Ref<FakeChainManager>& chain : fakeChainManagers) {
+        if (!chain) continue;
+        GameObject* label = world().Instantiate(*displayTemplate.root, &parent);
+        label->transform().SetPositionAndRotation(chain->GetBasePosition() + Vec3(0, 1, 0), rotation);
+    }
+}
+
+void ChainLengthDisplayManager::UpdateDisplays() {
+    if (!displaysParent) return;
+    Transform& parent = displaysParent->transform();
+    const size_t count = std::min(parent.childCount(), fakeChainManagers.size());
+    for (size_t i = 0; i < count; ++i) {
+        const FakeChainManager* chain = fakeChainManagers[i].Get();
+        auto* text = parent.GetChild(i)->gameObject().GetComponent<WorldText>();
+        if (!chain || !text) continue;
+        text->SetNumber(FloatToInt(chain->GetMaxChainLength() - chain->GetLineLength()));
+    }
+}
+
+}  // namespace tether::game
