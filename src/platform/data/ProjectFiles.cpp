@@ -69,8 +69,10 @@ void ReadPhysics(const Json& v, const std::string& label, ProjectPhysics& out, D
             problem = dataimpl::ReadFloat(*it, s);
             if (problem.empty() && !(s > 0 && s <= 1)) problem = "expected a number of seconds in (0, 1]";
             if (problem.empty()) out.fixedStep = s;
+        } else if (k == "queryOnlyLayers") {
+            ReadNameList(*it, label, "physics.queryOnlyLayers", out.queryOnlyLayers, errors);
         } else {
-            problem = "unknown key (physics has queriesHitTriggers, gravity, fixedStep)";
+            problem = "unknown key (physics has queriesHitTriggers, gravity, fixedStep, queryOnlyLayers)";
         }
         if (!problem.empty()) errors.Add(label, field, "", problem);
     }
@@ -126,6 +128,10 @@ ProjectSettings ParseProjectSettings(std::string_view text, const std::string& l
                        "unknown key (project settings have layers, tags, physics, skipFolders)");
         }
     }
+    for (size_t i = 0; i < s.physics.queryOnlyLayers.size(); ++i)
+        if (s.FindLayer(s.physics.queryOnlyLayers[i]) < 0)
+            errors.Add(label, "physics.queryOnlyLayers[" + std::to_string(i) + "]", "",
+                       "\"" + s.physics.queryOnlyLayers[i] + "\" is not a layer");
     return s;
 }
 

@@ -4,7 +4,8 @@
 //
 //   { "layers": ["Default", "", "Ignore Raycast", "", "", "UI", "", "", "Handle"],
 //     "tags": ["Finish", "Shape"],
-//     "physics": { "queriesHitTriggers": true, "gravity": [0, -9.81, 0], "fixedStep": 0.0166667 },
+//     "physics": { "queriesHitTriggers": true, "gravity": [0, -9.81, 0], "fixedStep": 0.0166667,
+//                  "queryOnlyLayers": ["Plane"] },
 //     "skipFolders": ["solutions"] }
 //
 // Layer n is "layers"[n] (a shorter list leaves the rest unnamed); layer 2 is always "Ignore Raycast".
@@ -23,6 +24,8 @@ struct ProjectPhysics {
     bool queriesHitTriggers = true;  // whether ray, sphere and line casts see trigger volumes
     Vec3 gravity{0, -9.81f, 0};
     float fixedStep = 1.0f / 60.0f;  // seconds
+    // Layers whose static colliders are seen by casts but touch nothing (a drag plane over the board).
+    std::vector<std::string> queryOnlyLayers;
 };
 
 struct ProjectSettings {

@@ -27,12 +27,16 @@ struct PhysicsSettings {
     // The step the project asks for. The World owns the fixed-step clock; whoever builds the World
     // applies this value to it. The physics system steps by whatever step the World passes.
     float fixedTimeStep = 1.0f / 60.0f;
+    // Static colliders (no rigid body) on these layers are seen by casts but take part in no contact
+    // and no trigger entry. Read when a collider is placed in the physics world.
+    LayerMask queryOnlyLayers;
 
     static void Describe(StructBuilder<PhysicsSettings>& b) {
         b.Field<&PhysicsSettings::layerNames>("layerNames");
         b.Field<&PhysicsSettings::queriesHitTriggers>("queriesHitTriggers");
         b.Field<&PhysicsSettings::gravity>("gravity");
         b.Field<&PhysicsSettings::fixedTimeStep>("fixedTimeStep");
+        b.Field<&PhysicsSettings::queryOnlyLayers>("queryOnlyLayers");
     }
 
     // Layer index of a name, or -1 when no layer has it.

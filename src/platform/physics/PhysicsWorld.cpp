@@ -49,6 +49,12 @@ bool PairWanted(const btCollisionObject* a, const btCollisionObject* b) {
     const BulletTag* tb = TagOf(b);
     if (!ta || !tb) return false;
     if (!ta->body && !tb->body) return false;
+    // Query-only colliders are placed with an empty filter mask: they pair with nothing.
+    const auto queryOnly = [](const btCollisionObject* o) {
+        const btBroadphaseProxy* p = o->getBroadphaseHandle();
+        return p && p->m_collisionFilterMask == 0;
+    };
+    if (queryOnly(a) || queryOnly(b)) return false;
     if (ta->body == tb->body) return false;
     if (IsTrigger(ta) && IsTrigger(tb)) return false;
     if ((ta->body && IsEmptyBody(ta)) || (tb->body && IsEmptyBody(tb))) return false;
@@ -146,7 +152,10 @@ void PhysicsWorld::Place(ColliderState& c) {
     c.object->setCollisionFlags(flags);
     if (c.body) c.body->triggers.push_back(&c);
     PoseStandalone(c);
-    world_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    // A query-only collider pairs with nothing in the broadphase; casts filter by layer themselves.
+    const bool queryOnly = settings_.queryOnlyLayers.Contains(c.component->gameObject().layer());
+    world_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
+                               queryOnly ? 0 : btBroadphaseProxy::AllFilter);
     world_->updateSingleAabb(c.object.get());
 }
 

@@ -19,7 +19,8 @@ TEST(ProjectSettingsTest, ReadsLayersTagsPhysicsAndSkippedFolders) {
         "$comment": "project-wide settings", "//": "so is this",
         "layers": ["Default", "", "Ignore Raycast", "", "", "UI", "", "", "Handle", "Plane"],
         "tags": ["Finish", "Shape", "Holder"],
-        "physics": {"queriesHitTriggers": false, "gravity": [0, -20, 0], "fixedStep": 0.02},
+        "physics": {"queriesHitTriggers": false, "gravity": [0, -20, 0], "fixedStep": 0.02,
+                    "queryOnlyLayers": ["Plane"]},
         "skipFolders": ["solutions"]})",
                                                    "assets/project.json", errors);
     EXPECT_EQ(errors.lines(), Lines{});
@@ -34,6 +35,7 @@ TEST(ProjectSettingsTest, ReadsLayersTagsPhysicsAndSkippedFolders) {
     EXPECT_FALSE(s.physics.queriesHitTriggers);
     EXPECT_EQ(s.physics.gravity, Vec3(0, -20, 0));
     EXPECT_EQ(s.physics.fixedStep, 0.02f);
+    EXPECT_EQ(s.physics.queryOnlyLayers, Lines{"Plane"});
     EXPECT_EQ(s.skipFolders, Lines{"solutions"});
 }
 
@@ -65,11 +67,15 @@ TEST(ProjectSettingsTest, BadSettingsGiveTheseErrors) {
          {P + "tags[1]: \"Shape\" is listed twice", P + "tags[2]: expected a name",
           P + "tags[3]: expected a name"}},
         {R"({"physics": {"queriesHitTriggers": 1, "gravity": [0, -9.8], "fixedStep": 0, "drag": 1}})",
-         {P + "physics.drag: unknown key (physics has queriesHitTriggers, gravity, fixedStep)",
+         {P + "physics.drag: unknown key (physics has queriesHitTriggers, gravity, fixedStep, "
+              "queryOnlyLayers)",
           P + "physics.fixedStep: expected a number of seconds in (0, 1]",
           P + "physics.gravity: expected a list of 3 numbers",
           P + "physics.queriesHitTriggers: expected true or false"}},
         {R"({"physics": []})", {P + "physics: expected an object"}},
+        {R"({"physics": {"queryOnlyLayers": ["Water", 3]}})",
+         {P + "physics.queryOnlyLayers[1]: expected a name",
+          P + "physics.queryOnlyLayers[0]: \"Water\" is not a layer"}},
         {R"({"layer": []})",
          {P + "layer: unknown key (project settings have layers, tags, physics, skipFolders)"}},
         {"[]", {P + "expected an object with layers, tags and physics"}},

@@ -219,3 +219,41 @@ TEST(PhysicsSettingsTest, LayerNamesAndBadSettings) {
 
 }  // namespace
 }  // namespace tether::test
+
+namespace tether::test {
+namespace {
+
+PhysicsSettings PlaneSettings() {
+    PhysicsSettings s;
+    s.layerNames = {"Default", "", "Ignore Raycast", "", "", "", "Plane"};
+    s.queryOnlyLayers = LayerMask::Only(6);
+    return s;
+}
+
+class QueryOnlyLayerTest : public PhysicsTest {
+protected:
+    QueryOnlyLayerTest() : PhysicsTest(PlaneSettings()) {}
+};
+
+}  // namespace
+
+// A drag plane on a query-only layer: rays find it, while a falling ball passes through it untouched.
+TEST_F(QueryOnlyLayerTest, CastsSeeItAndBodiesPassThrough) {
+    std::vector<PhysicsCall> calls;
+    GameObject* plane = Object("Plane", {0, 0, 0});
+    plane->SetLayer(6);
+    Box(plane, Vec3(20, 0.1f, 20));
+    GameObject* ball = Object("Ball", {0, 2, 0});
+    ball->AddComponent<SphereCollider>()->radius = 0.3f;
+    Body(ball);
+    ball->AddComponent<Recorder>()->log = &calls;
+    Frame();
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({1, 5, 1}, {0, -1, 0}, 100, LayerMask::Only(6), &hit));
+    EXPECT_EQ(&hit.collider->gameObject(), plane);
+    Frame(60);
+    EXPECT_LT(ball->transform().position().y, -1.0f) << "the ball fell through the plane";
+    EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace tether::test
