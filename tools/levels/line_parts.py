@@ -1,0 +1,299 @@
+"""Building blocks of the line-puzzle levels: the board with its holes, colour bases with their
+handle, chain, end point and pillars, obstacles, trapdoors and wall doors, locks, balls, camera
+volumes, and shape pieces for the mixed levels. make_line_levels.py lays them out per level.
+
+Conventions (see ../../../shared/levels.md, "Line and mixed levels"):
+- The board's top is y = 0; cells are 1 x 1, centred on half units (x = -2.5 .. 2.5 on a 6-wide board).
+- Lines run at y = LINE_Y: bases, handles and bend points all sit at that height, so the obstacle
+  sweep's casts cross obstacles and posts, which stand LINE_Y * 2 or more tall on the Obstacle layer.
+- A ball (a rigid body tagged "Shape", no shape component) waits on a trapdoor panel in a hole of the
+  board; the door that an end point opens slides the panel down and aside, the ball drops through the
+  hole into the counter trough below. Two panels stacked in one hole make a ball that needs two doors.
+"""
+
+LINE_Y = 0.35
+BOARD_THICKNESS = 0.3
+HANDLE_RADIUS = 0.25       # scaled by 1.37 when the level starts: 0.34 in play
+HANDLE_TRIGGER = 0.66      # shrunk by 2.2 when created, then scaled: 0.41 in play
+BALL_RADIUS = 0.3
+PANEL_THICKNESS = 0.1
+LOWER_PANEL_Y = -0.75      # the second panel of a two-door hole
+
+COLORS = {
+    # name: (chain colour, lit pillar colour)
+    "red": ("#e8484f", "#ff8a8f"),
+    "blue": ("#2f72e0", "#7fb0ff"),
+    "green": ("#1fa463", "#6fe0a6"),
+    "amber": ("#e89a0c", "#ffd166"),
+}
+
+
+def r(v):
+    return round(float(v), 4)
+
+
+def v3(x, y, z):
+    return [r(x), r(y), r(z)]
+
+
+def mesh(shape, material, **extra):
+    c = {"type": "MeshRenderer", "shape": shape, "material": material}
+    c.update(extra)
+    return c
+
+
+def box_mesh(size, material):
+    return mesh({"kind": "box", "size": [r(s) for s in size]}, material)
+
+
+def materials():
+    """Materials the line levels use, merged into assets/materials.json."""
+    out = {
+        "Obstacle": {"shader": "lit", "_BaseColor": "#5b6578"},
+        "Post": {"shader": "lit", "_BaseColor": "#d9dde6"},
+        "Ball": {"shader": "lit", "_BaseColor": "#ffd23f"},
+        "Panel": {"shader": "lit", "_BaseColor": "#9aa3b5"},
+        "Switch": {"shader": "lit", "_BaseColor": "#ffffff"},
+        "Key": {"shader": "lit", "_BaseColor": "#ffffff"},
+        "Lock": {"shader": "lit", "_BaseColor": "#ffffff"},
+        "Wall": {"shader": "lit", "_BaseColor": "#8a93a6"},
+        "Marker": {"shader": "unlit", "_BaseColor": "#00000000"},
+    }
+    for name, (chain, lit) in COLORS.items():
+        out["Base_" + name] = {"shader": "lit", "_BaseColor": chain}
+        out["Lit_" + name] = {"shader": "lit", "_BaseColor": lit}
+    return out
+
+
+class LineLevel:
+    """One level under construction; `build()` returns the template's root object."""
+
+    def __init__(self, name, moves, width=6, height=8, comment=""):
+        self.name, self.moves, self.width, self.height, self.comment = name, moves, width, height, comment
+        self.holes = set()          # board cells left out, by cell centre (x, z)
+        self.children = []
+        self.bases = []
+
+    # ---- board ----
+
+    def cell_centres(self):
+        for iz in range(self.height):
+            for ix in range(self.width):
+                yield (ix - (self.width - 1) / 2.0, iz - (self.height - 1) / 2.0)
+
+    def board(self):
+        cells = []
+        for (x, z) in self.cell_centres():
+            if (r(x), r(z)) in self.holes:
+                continue
+            k = int(round(x + 0.5 + z + 0.5))
+            cells.append({"name": f"Cell_{r(x)}_{r(z)}", "position": v3(x, -BOARD_THICKNESS / 2, z),
+                          "components": [{"type": "BoxCollider", "size": [1, BOARD_THICKNESS, 1]},
+                                         box_mesh([0.98, BOARD_THICKNESS, 0.98],
+                                                  "BoardLight" if k % 2 == 0 else "BoardDark")]})
+        span = max(self.width, self.height) + 12
+        return [
+            {"name": "Board", "children": cells},
+            {"name": "Frame", "position": v3(0, -BOARD_THICKNESS - 0.06, 0),
+             "components": [box_mesh([self.width + 0.5, 0.1, self.height + 0.5], "Pit")]},
+            {"name": "Counter", "position": [0, -4, 0],
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [span, 1, span]},
+                            {"type": "ScoreCounter"}]},
+            {"name": "Floor", "position": [0, -7, 0],
+             "components": [{"type": "BoxCollider", "size": [span * 3, 1, span * 3]}]},
+        ]
+
+    def hole(self, x, z):
+        self.holes.add((r(x), r(z)))
+
+    # ---- colour bases ----
+
+    def base(self, color, at, handle, end, max_length, pillars=(), end_opens=None, detection_steps=40,
+             name=None):
+        """A colour base at `at` (x, z) whose handle starts at `handle` and whose own end point is at `end`.
+        `pillars`: (x, z) posts the line must wrap to light them. `end_opens`: the door object's name."""
+        name = name or "Base_" + color
+        path = f"Level/{name}"
+        self.bases.append(name)
+        bx, bz = at
+        hx, hz = handle
+        ex, ez = end
+        children = [
+            {"name": "Torus", "position": v3(0, -LINE_Y + 0.06, 0), "rotation": [0, 0, 0],
+             "components": [mesh({"kind": "torus", "radius": 0.34, "tubeRadius": 0.11}, "Base_" + color)]},
+            {"name": "Handle", "layer": "Handle", "position": v3(hx - bx, 0, hz - bz),
+             "components": [
+                 {"type": "Rigidbody", "mass": 1, "useGravity": False, "isKinematic": True,
+                  "constraints": "FreezeRotation"},
+                 {"type": "SphereCollider", "radius": HANDLE_RADIUS},
+                 {"type": "SphereCollider", "radius": HANDLE_TRIGGER, "isTrigger": True},
+                 mesh({"kind": "sphere", "radius": HANDLE_RADIUS}, "Base_" + color),
+                 {"type": "Handle", "moveSpeed": 2.5, "renderer": f"{path}/Handle:MeshRenderer"}]},
+            {"name": "EndPoint", "tag": "Finish", "position": v3(ex - bx, -LINE_Y + 0.02, ez - bz),
+             "components": [mesh({"kind": "cylinder", "radius": 0.42, "height": 0.04}, "Base_" + color),
+                            {"type": "EndPoint", "isDoorMechanic": end_opens is not None,
+                             "targetAdditionalMechanic": f"Level/{end_opens}" if end_opens else None}],
+             "children": [{"name": "Burst", "position": [0, 0.1, 0],
+                           "components": [{"type": "ParticleEffect", "count": 24, "lifetime": 0.7, "speed": 3,
+                                           "size": 0.12, "gravity": 4, "spreadAngle": 60, "seed": 5}]}]},
+            {"name": "Pillars", "position": v3(-bx, -LINE_Y, -bz), "children": [
+                self.pillar(i, px, pz, path) for i, (px, pz) in enumerate(pillars)]},
+            {"name": "Line", "components": [{"type": "LineRenderer", "width": 0.07}]},
+            {"name": "Chain",
+             "components": [{"type": "FakeChainManager", "line": f"{path}/Line:LineRenderer",
+                             "fakeChainLink": "levels/parts/chain_link.json",
+                             "linksParent": f"{path}/Chain/Links", "linkLength": 0.32}],
+             "children": [{"name": "Links"}]},
+        ]
+        self.children.append({
+            "name": name, "position": v3(bx, LINE_Y, bz),
+            "components": [
+                {"type": "ColorBase", "maxChainLength": r(max_length), "handle": f"{path}/Handle:Handle",
+                 "lineCollider": f"{path}:LineCollider", "obstaclesLayer": ["Obstacle"],
+                 "endPoint": f"{path}/EndPoint", "pillarsParent": f"{path}/Pillars",
+                 "fakeChainManager": f"{path}/Chain:FakeChainManager", "line": f"{path}/Line:LineRenderer",
+                 "baseMaterial": "Base_" + color, "litMaterial": "Lit_" + color,
+                 "torusRenderer": f"{path}/Torus:MeshRenderer",
+                 "endPointRenderer": f"{path}/EndPoint:MeshRenderer", "detectionSteps": detection_steps},
+                {"type": "LineCollider", "line": f"{path}/Line:LineRenderer"}],
+            "children": children})
+
+    def pillar(self, i, x, z, path):
+        # A post on the Obstacle layer: lines wrap around it, and the bend point lights it.
+        return {"name": f"Pillar{i}", "layer": "Obstacle", "position": v3(x, 0.4, z),
+                "components": [{"type": "BoxCollider", "size": [0.36, 0.8, 0.36]},
+                               mesh({"kind": "cylinder", "radius": 0.2, "height": 0.8}, "Post"),
+                               {"type": "Pillar", "renderer": f"{path}/Pillars/Pillar{i}:MeshRenderer"}]}
+
+    # ---- obstacles ----
+
+    def obstacle(self, name, at, size, yaw=0):
+        """A block the lines must go around: a box collider on the Obstacle layer and its outline."""
+        x, z = at
+        sx, sz = size
+        hx, hz = sx / 2.0, sz / 2.0
+        # The outline is an open chain: the first point is repeated so that all four sides are tested.
+        outline = [[-hx, -hz], [hx, -hz], [hx, hz], [-hx, hz], [-hx, -hz]]
+        self.children.append({
+            "name": name, "layer": "Obstacle", "position": v3(x, 0.45, z), "rotation": [0, r(yaw), 0],
+            "components": [{"type": "BoxCollider", "size": [r(sx), 0.9, r(sz)]},
+                           box_mesh([sx, 0.9, sz], "Obstacle"),
+                           {"type": "PolygonCollider2D", "points": [[r(a), r(b)] for a, b in outline]},
+                           {"type": "Obstacle", "normalColor": "#5b6578", "errorColor": "#ff3b30"}]})
+
+    def wall(self, name, at, size):
+        """A plain wall that blocks handles and balls but not lines' colours (no Obstacle component)."""
+        x, z = at
+        self.children.append({
+            "name": name, "position": v3(x, 0.45, z),
+            "components": [{"type": "BoxCollider", "size": [r(size[0]), 0.9, r(size[1])]},
+                           box_mesh([size[0], 0.9, size[1]], "Wall")]})
+
+    # ---- what the lines set free ----
+
+    def ball(self, name, at, y=BALL_RADIUS):
+        x, z = at
+        self.children.append({
+            "name": name, "tag": "Shape", "position": v3(x, y + 0.01, z),
+            "components": [{"type": "Rigidbody", "mass": 1},
+                           {"type": "SphereCollider", "radius": BALL_RADIUS},
+                           mesh({"kind": "sphere", "radius": BALL_RADIUS}, "Ball")]})
+
+    def trapdoor(self, name, at, color, open_dir=(1, 0), lower=False, switch_at=None):
+        """A door whose panel closes a hole at `at` (the hole is cut here) and slides down and aside
+        toward `open_dir` when opened. lower: the second panel of the hole, further down."""
+        x, z = at
+        self.hole(x, z)
+        py = LOWER_PANEL_Y if lower else -PANEL_THICKNESS / 2
+        ox, oz = open_dir
+        drop = 0.45 if not lower else 0.4
+        sx, sz = switch_at if switch_at else (x - 0.5 * ox + 0.0, z - 0.5 * oz)
+        self.children.append({
+            "name": name, "position": v3(x, 0, z),
+            "components": [{"type": "DoorMechanic", "doorToOpen": f"Level/{name}/Panel",
+                            "openDirection": v3(1.1 * ox, py - drop, 1.1 * oz),
+                            "tweenSettings": {"duration": 0.35, "ease": "InQuad"},
+                            "tweenSettingsClose": {"duration": 0.35, "ease": "OutQuad"},
+                            "curColor": COLORS[color][0], "switchMesh": f"Level/{name}/Switch:MeshRenderer"}],
+            "children": [
+                {"name": "Panel", "position": v3(0, py, 0),
+                 "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
+                                {"type": "BoxCollider", "size": [0.98, PANEL_THICKNESS, 0.98]},
+                                box_mesh([0.96, PANEL_THICKNESS, 0.96], "Panel")]},
+                {"name": "Switch", "position": v3(sx - x, 0.03, sz - z),
+                 "components": [mesh({"kind": "cylinder", "radius": 0.16, "height": 0.06}, "Switch")]}]})
+
+    def wall_door(self, name, at, size, color, slide=(0, -1.0, 0), switch_at=None):
+        """A door panel standing on the board that sinks into it when opened, clearing the way."""
+        x, z = at
+        sx, sz = switch_at if switch_at else (x, z - 0.8)
+        self.children.append({
+            "name": name, "position": v3(x, 0, z),
+            "components": [{"type": "DoorMechanic", "doorToOpen": f"Level/{name}/Panel",
+                            "openDirection": v3(slide[0], 0.45 + slide[1], slide[2]),
+                            "tweenSettings": {"duration": 0.5, "ease": "InOutQuad"},
+                            "tweenSettingsClose": {"duration": 0.5, "ease": "InOutQuad"},
+                            "curColor": COLORS[color][0], "switchMesh": f"Level/{name}/Switch:MeshRenderer"}],
+            "children": [
+                {"name": "Panel", "position": v3(0, 0.45, 0),
+                 "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
+                                {"type": "BoxCollider", "size": [r(size[0]), 0.9, r(size[1])]},
+                                box_mesh([size[0], 0.9, size[1]], "Panel")]},
+                {"name": "Switch", "position": v3(sx - x, 0.03, sz - z),
+                 "components": [mesh({"kind": "cylinder", "radius": 0.16, "height": 0.06}, "Switch")]}]})
+
+    def lock(self, name, at, color, key_at, jump_to):
+        """A lock whose body is the panel under a ball in a hole at `at`; a handle of `color` that bumps
+        the key at `key_at` opens it: the key jumps to `jump_to`, then lock and key vanish and the ball
+        drops."""
+        x, z = at
+        self.hole(x, z)
+        kx, kz = key_at
+        jx, jz = jump_to
+        path = f"Level/{name}"
+        self.children.append({
+            "name": name, "position": v3(x, 0, z),
+            "components": [{"type": "LockMechanic", "lockOBJ": f"{path}/LockBody", "keyOBJ": f"{path}/Keys/Key",
+                            "lockMechanicColor": COLORS[color][0], "lockMesh": f"{path}/LockBody/Shackle",
+                            "unlockParticle": f"{path}/Keys/Key/Sparks:ParticleEffect",
+                            "poofPS": f"{path}/Poof:ParticleEffect",
+                            "targetRotationKeyAfterUnlock": [0, 90, 0], "keyJumpTargetPos": f"{path}/JumpTarget"}],
+            "children": [
+                {"name": "LockBody", "position": v3(0, -PANEL_THICKNESS / 2, 0),
+                 "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
+                                {"type": "BoxCollider", "size": [0.98, PANEL_THICKNESS, 0.98]},
+                                box_mesh([0.96, PANEL_THICKNESS, 0.96], "Panel")],
+                 "children": [{"name": "Shackle", "position": v3(0.32, 0.2, 0.32),
+                               "components": [mesh({"kind": "torus", "radius": 0.14, "tubeRadius": 0.05},
+                                                   "Lock")]}]},
+                {"name": "Keys", "position": v3(kx - x, 0, kz - z), "children": [
+                    {"name": "Key", "position": v3(0, 0.3, 0),
+                     "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
+                                    {"type": "BoxCollider", "size": [0.5, 0.6, 0.5]},
+                                    box_mesh([0.2, 0.5, 0.5], "Key"),
+                                    {"type": "KeyOBJ"}],
+                     "children": [{"name": "Sparks",
+                                   "components": [{"type": "ParticleEffect", "count": 20, "lifetime": 0.6,
+                                                   "speed": 3, "size": 0.1, "gravity": 3, "spreadAngle": 70,
+                                                   "seed": 9, "startColor": COLORS[color][1]}]}]}]},
+                {"name": "JumpTarget", "position": v3(jx - x, 0.3, jz - z)},
+                {"name": "Poof", "position": [0, 0.3, 0],
+                 "components": [{"type": "ParticleEffect", "count": 30, "lifetime": 0.6, "speed": 2.5,
+                                 "size": 0.14, "gravity": 1, "spreadAngle": 80, "seed": 13,
+                                 "startColor": "#ffffff"}]}]})
+
+    def camera_volume(self, name, at, size, target, duration=0.8):
+        x, z = at
+        self.children.append({
+            "name": name, "position": v3(x, LINE_Y, z),
+            "components": [{"type": "BoxCollider", "isTrigger": True, "size": [r(size[0]), 1, r(size[1])]},
+                           {"type": "CameraVolume", "camTargetPos": v3(*target),
+                            "camTweenSettings": {"duration": duration, "ease": "InOutSine"}}]})
+
+    def build(self):
+        root = {"name": "Level",
+                "components": [{"type": "Level", "Moves": self.moves}],
+                "children": self.board() + self.children}
+        if self.comment:
+            root = {"$comment": self.comment, **root}
+        return root
