@@ -1,11 +1,18 @@
 #include "game/GameTypes.h"
 
+#include "game/chains/FakeChainManager.h"
 #include "game/feedback/SoundsManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/TutorialManager.h"
 #include "game/flow/loader.h"
+#include "game/objects/EndPoint.h"
+#include "game/objects/Handle.h"
+#include "game/objects/Obstacle.h"
+#include "game/objects/Pillar.h"
+#include "game/puzzle/ColorBase.h"
+#include "game/puzzle/LineCollider.h"
 #include "game/shapes/InputManager.h"
 #include "game/shapes/ShapeObject.h"
 
@@ -23,6 +30,13 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<HolderObject>();
     registry.Add<ScoreCounter>();
     registry.Add<ShapeObject>();
+    registry.Add<FakeChainManager>();
+    registry.Add<ColorBase>();
+    registry.Add<LineCollider>();
+    registry.Add<Pillar>();
+    registry.Add<Obstacle>();
+    registry.Add<EndPoint>();
+    registry.Add<Handle>();
 }
 
 }  // namespace tether::game
