@@ -1,6 +1,8 @@
 #include "game/feedback/SoundsManager.h"
 
 #include "game/flow/Level.h"
+#include "game/objects/Pillar.h"
+#include "game/puzzle/ColorBase.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 
@@ -8,11 +10,18 @@ namespace tether::game {
 
 void SoundsManager::OnCreated() {
     instance = this;
-    // The line puzzle's chain-break, valid and pillar-lit events join here when that mechanic lands.
+    chainBreakToken_ = ColorBase::onColorBaseBrokenAtPosition.Subscribe(this, &SoundsManager::PlayChainBreakSound);
+    validToken_ = ColorBase::onColorBaseValid.Subscribe(this, &SoundsManager::ColorBaseValidCallback);
     levelCompleteToken_ = Level::onLevelComplete.Subscribe(this, &SoundsManager::OnLevelCompleteCallback);
+    pillarLitToken_ = Pillar::OnPillarLit.Subscribe(this, &SoundsManager::PillarLitCallback);
 }
 
-void SoundsManager::OnDestroyed() { Level::onLevelComplete.Unsubscribe(levelCompleteToken_); }
+void SoundsManager::OnDestroyed() {
+    ColorBase::onColorBaseBrokenAtPosition.Unsubscribe(chainBreakToken_);
+    ColorBase::onColorBaseValid.Unsubscribe(validToken_);
+    Pillar::OnPillarLit.Unsubscribe(pillarLitToken_);
+    Level::onLevelComplete.Unsubscribe(levelCompleteToken_);
+}
 
 void SoundsManager::PlaySoundByIndex(int32_t index) {
     AudioSource* source = generalSoundSource.Get();

@@ -46,7 +46,10 @@ protected:
 
 private:
     void PlayAtPitch(AudioSource* source, float pitch);
+    SubscriptionToken chainBreakToken_ = 0;
+    SubscriptionToken validToken_ = 0;
     SubscriptionToken levelCompleteToken_ = 0;
+    SubscriptionToken pillarLitToken_ = 0;
 };
 
 }  // namespace tether::game

@@ -94,6 +94,25 @@ struct FieldInfo {
     const void* Get(const void* owner) const { return access(const_cast<void*>(owner)); }
 };
 
+// What a component type's own data check found wrong with one component's level data, one entry per
+// problem, each naming its field. Filled by a type's `static void CheckData(const T&, FieldProblems&)`,
+// which checks what a field declaration cannot say (a value range, a sibling component the object
+// must carry). The data loader reports each entry with the file and object path; at run time
+// ReportDataProblems (DataCheck.h) writes them as one log line.
+class FieldProblems {
+public:
+    struct Problem {
+        std::string field;
+        std::string message;
+    };
+    void Add(std::string field, std::string message) { problems_.push_back({std::move(field), std::move(message)}); }
+    bool empty() const { return problems_.empty(); }
+    const std::vector<Problem>& problems() const { return problems_; }
+
+private:
+    std::vector<Problem> problems_;
+};
+
 // Describes a component type: its name for data files, how to make one, and its fields (base first).
 struct TypeInfo {
     std::string name;
@@ -101,6 +120,8 @@ struct TypeInfo {
     std::unique_ptr<Component> (*create)() = nullptr;  // null for abstract types
     bool (*isInstance)(const Component*) = nullptr;
     std::vector<FieldInfo> ownFields;
+    // The type's own data check (T::CheckData), or null. Base types' checks are not chained.
+    void (*checkData)(const Component&, FieldProblems&) = nullptr;
     // Own fields of every type from the root base down, in declaration order.
     std::vector<const FieldInfo*> AllFields() const;
     const FieldInfo* FindField(std::string_view fieldName) const;
@@ -303,6 +324,9 @@ const TypeInfo& TypeOf() {
         if constexpr (requires(FieldBuilder<T>& b) { T::Describe(b); }) {
             FieldBuilder<T> b(t.ownFields);
             T::Describe(b);
+        }
+        if constexpr (requires(const T& c, FieldProblems& p) { T::CheckData(c, p); }) {
+            t.checkData = [](const Component& c, FieldProblems& p) { T::CheckData(static_cast<const T&>(c), p); };
         }
         return t;
     }();

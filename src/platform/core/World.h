@@ -111,6 +111,11 @@ public:
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
     bool inFrame() const { return inFrame_; }
+    // Whether the game is running in this world: true unless a tool that only builds and checks data
+    // (the validator) says otherwise. Game code that would make play-time copies (own materials)
+    // asks it.
+    bool isPlaying() const { return playing_; }
+    void SetPlaying(bool playing) { playing_ = playing; }
 
     // ---- time ----
     const Time& time() const { return time_; }
@@ -225,6 +230,7 @@ private:
     uint64_t nextCallOrder_ = 1;
     uint64_t nextSequenceId_ = 1;
     bool inFrame_ = false;
+    bool playing_ = true;
     bool destroyed_ = false;
     int phase_ = 0;
 };

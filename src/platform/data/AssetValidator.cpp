@@ -49,6 +49,7 @@ int ValidateAssets(const std::string& assetsDir, const TypeRegistry& types, cons
     LoadMaterialDescs(assetsDir, reports.back(), knownShaders);
 
     World world;
+    world.SetPlaying(false);
     DataLoader& loader = *world.AddSystem(std::make_unique<DataLoader>(world, sources));
     for (const std::string& rel : JsonFiles(assetsDir, reports.back())) {
         const size_t slash = rel.find('/');

@@ -70,6 +70,7 @@ class Builder {
         else
             BuildTemplate(doc);
         Resolve();
+        CheckComponents();
         if (errors_.count() == before) return roots_;
         for (GameObject* r : roots_) c_.world.Destroy(r);
         return {};
@@ -304,7 +305,18 @@ class Builder {
                 comp = obj->AddComponent(*type);
             }
             ReadFields(e, *type, comp, path, added);
+            if (type->checkData) checks_.push_back({comp, path});
         }
+    }
+
+    // The component types' own checks, once every reference is resolved.
+    void CheckComponents() {
+        for (const auto& [comp, path] : checks_) {
+            FieldProblems problems;
+            comp->type().checkData(*comp, problems);
+            for (const auto& p : problems.problems()) Error(path, p.field, p.message);
+        }
+        checks_.clear();
     }
 
     void ReadFields(const Json& e, const TypeInfo& type, Component* comp, const std::string& path,
@@ -672,6 +684,7 @@ class Builder {
     DataErrors& errors_;
     std::vector<GameObject*> roots_;
     std::vector<PendingRef> pending_;
+    std::vector<std::pair<Component*, std::string>> checks_;
 };
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// Where a colour base's handle must come to rest: a record the bases read and write (the object is
+// tagged "Finish"). Only the base named in associatedEndPoint frees an occupied end point; the name is
+// kept after freeing.
+#include "platform/core/World.h"
+
+namespace tether::game {
+
+class ColorBase;
+
+class EndPoint : public Component {
+  public:
+    static constexpr const char* kTypeName = "EndPoint";
+    static void Describe(FieldBuilder<EndPoint>& b) {
+        b.Field<&EndPoint::thisColor>("thisColor");
+        b.Field<&EndPoint::isDoorMechanic>("isDoorMechanic");
+        b.Field<&EndPoint::targetAdditionalMechanic>("targetAdditionalMechanic");
+    }
+    static void CheckData(const EndPoint& e, FieldProblems& problems) {
+        if (e.isDoorMechanic && !e.targetAdditionalMechanic)
+            problems.Add("targetAdditionalMechanic", "missing (isDoorMechanic names a door to open)");
+    }
+
+    bool isOccupied = false;
+    Ref<ColorBase> associatedEndPoint;
+    Color thisColor{1, 1, 1, 1};
+    bool isDoorMechanic = false;
+    Ref<GameObject> targetAdditionalMechanic;
+
+    // The door of targetAdditionalMechanic, when isDoorMechanic. Doors are not built yet: until they
+    // are, these only note the call in the log.
+    void OpenDoor();
+    void CloseDoor();
+    // Broken level data (logged once when created): the bases pass over this end point.
+    bool inert() const { return inert_; }
+
+  protected:
+    void OnCreated() override;
+
+  private:
+    bool inert_ = false;
+};
+
+}  // namespace tether::game

@@ -1,0 +1,67 @@
+#include "game/objects/Obstacle.h"
+
+#include <cmath>
+
+#include "game/puzzle/LineIntersection.h"
+#include "platform/core/DataCheck.h"
+
+namespace tether::game {
+
+void Obstacle::CheckData(const Obstacle& o, FieldProblems& problems) {
+    if (!o.gameObject().GetComponent<PolygonCollider2D>())
+        problems.Add("polygonCollider", "the object carries no PolygonCollider2D (the obstacle's outline)");
+    if (!o.gameObject().GetComponent<MeshRenderer>())
+        problems.Add("renderer", "the object carries no MeshRenderer");
+}
+
+void Obstacle::OnCreated() {
+    inert_ = ReportDataProblems(*this);
+}
+
+void Obstacle::OnSceneStart() {
+    polygonCollider = GetComponent<PolygonCollider2D>();
+    renderer = GetComponent<MeshRenderer>();
+}
+
+void Obstacle::SetErrorState() {
+    if (MeshRenderer* r = renderer.Get()) r->material().SetColor(Material::kMainColor, errorColor);
+}
+
+void Obstacle::SetNormalState() {
+    if (MeshRenderer* r = renderer.Get()) r->material().SetColor(Material::kMainColor, normalColor);
+}
+
+const std::vector<Vec3>& Obstacle::GetCorrectedColliderPoints() {
+    corrected_.clear();
+    const PolygonCollider2D* polygon = polygonCollider.Get();
+    if (!polygon) return corrected_;
+    const Transform& t = transform();
+    const Vec3 scale = t.localScale();
+    const float theta = glm::radians(t.localEulerAngles().y);
+    const float c = std::cos(theta), s = std::sin(theta);
+    const Vec3 origin = t.position();
+    for (const Vec2& p : polygon->GetPath(0)) {
+        const Vec3 v(p.x * scale.x, 0, p.y * scale.y);
+        corrected_.push_back(Vec3(v.x * c + v.z * s, 0, -v.x * s + v.z * c) + origin);
+    }
+    return corrected_;
+}
+
+bool Obstacle::IsCrossed(const std::vector<Vec3>& linePoints) {
+    if (inert_) return false;
+    const std::vector<Vec3>& q = GetCorrectedColliderPoints();
+    Vec2 ignored;
+    for (size_t k = 0; k + 1 < q.size(); ++k) {
+        const Line edge(q[k], q[k + 1]);
+        for (size_t j = 0; j + 1 < linePoints.size(); ++j)
+            if (LineIntersection::FindIntersection(edge, Line(linePoints[j], linePoints[j + 1]), ignored,
+                                                   LineIntersection::kTolerance)) {
+                SetErrorState();
+                return true;
+            }
+    }
+    SetNormalState();
+    return false;
+}
+
+}  // namespace tether::game
