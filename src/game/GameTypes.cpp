@@ -1,5 +1,8 @@
 #include "game/GameTypes.h"
 
+#include "game/chains/ChainHandle.h"
+#include "game/chains/ChainManager.h"
+#include "game/chains/FakeChainManager.h"
 #include "game/feedback/SoundsManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
@@ -23,6 +26,9 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<HolderObject>();
     registry.Add<ScoreCounter>();
     registry.Add<ShapeObject>();
+    registry.Add<FakeChainManager>();
+    registry.Add<ChainManager>();
+    registry.Add<ChainHandle>();
 }
 
 }  // namespace tether::game
