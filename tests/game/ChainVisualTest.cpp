@@ -16,6 +16,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/tween/Ease.h"
 #include "platform/tween/TweenSystem.h"
 
 using namespace tether;
@@ -261,6 +262,221 @@ TEST_F(ChainVisualTest, ConfigureTintsEveryLinkOnItsOwnMaterial) {
             EXPECT_NE(r.sharedMaterial(), links[j]->GetComponent<Renderer>()->sharedMaterial());
     }
     EXPECT_FALSE(ColorsEqual(shared->color(), blue));
+}
+
+// ---- breaking ----
+
+GameObject* BrokenLinksOf(FakeChainManager& chain) {
+    Transform* t = chain.transform().Find(FakeChainManager::kBrokenLinksName);
+    return t ? &t->gameObject() : nullptr;
+}
+
+// A 10-link chain broken nearest link 4: links 0-3 hang from link 0, which stays put, and link 3 is
+// flung; links 5-9 fall free and link 9 is flung; link 4 vanishes within the frame and takes no
+// part in physics; the rest fade out and everything is gone 1 s after the break.
+TEST_F(ChainVisualTest, BreakInTheMiddleLeavesTwoStrandsThatVanishAfterOneSecond) {
+    FakeChainManager& chain = Start(StraightLine(2.9f), kSpacing);
+    chain.Configure(Color(0.1f, 0.7f, 0.3f, 1), 10);
+    const std::vector<GameObject*> links = Links(chain);
+    ASSERT_EQ(links.size(), 10u);
+    std::vector<Ref<GameObject>> refs(links.begin(), links.end());
+    const std::vector<Vec3> placed = PositionsOf(links);
+
+    chain.Break(Vec2(4 * kSpacing + 0.05f, 0.1f));
+
+    GameObject* broken = BrokenLinksOf(chain);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(Children(*broken), links) << "every link, in order, under the broken-links object";
+    EXPECT_EQ(chain.linksParent->transform().childCount(), 0u);
+    EXPECT_EQ(chain.line->positionCount(), 0);
+    // Loose links get a box that wraps the link's mesh, not the unit box.
+    Vec3 lo, hi;
+    ASSERT_TRUE(game.world().GetSystem<RenderSystem>()->MeshBounds(*links[0], lo, hi));
+    for (size_t i = 0; i < links.size(); ++i) {
+        SCOPED_TRACE("link " + std::to_string(i));
+        auto* body = links[i]->GetComponent<Rigidbody>();
+        auto* hinge = links[i]->GetComponent<HingeJoint>();
+        if (i == 4) {
+            EXPECT_EQ(body, nullptr);
+            EXPECT_EQ(links[i]->GetComponent<Collider>(), nullptr);
+            continue;
+        }
+        ASSERT_NE(body, nullptr);
+        auto* box = links[i]->GetComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        ExpectNear(box->size, hi - lo, kEps, "box size");
+        EXPECT_EQ(body->isKinematic, i == 0);
+        const bool pinned = i != 0 && i != 5;
+        ASSERT_EQ(hinge != nullptr, pinned);
+        if (pinned) {
+            EXPECT_EQ(hinge->connectedBody.Get(), links[i - 1]->GetComponent<Rigidbody>());
+            EXPECT_FALSE(hinge->autoConfigureConnectedAnchor);
+            EXPECT_EQ(hinge->connectedAnchor, Vec3(0, 0.4f, 0));
+            EXPECT_EQ(hinge->anchor, Vec3(0, -0.4f, 0));
+            EXPECT_EQ(hinge->axis, Vec3(0.5f));
+        }
+        const bool flung = i == 3 || i == 9;
+        EXPECT_NEAR(glm::length(body->velocity), flung ? 100.0f : 0.0f, 1e-3f);
+    }
+
+    game.Step();
+    EXPECT_EQ(ColorOf(*links[4]).a, 0.0f) << "the break link is gone within the frame";
+    for (size_t i : {0u, 3u, 5u, 9u}) {
+        const Color c = ColorOf(*links[i]);
+        EXPECT_GT(c.a, 0.9f) << i;
+        EXPECT_LT(c.a, 1.0f) << i;
+        EXPECT_NEAR(c.g, 0.7f, 1e-5f) << "link 0's colour on the broken-chain material";
+    }
+    for (size_t i = 1; i < links.size(); ++i)
+        if (i != 4 && i != 5) {
+            EXPECT_TRUE(links[i]->GetComponent<HingeJoint>()->isActive()) << i;
+        }
+
+    game.Step(29);
+    ExpectNear(links[0]->transform().position(), placed[0], kEps, "the link next to the base stays");
+    ExpectNear(links[4]->transform().position(), placed[4], kEps, "the break link stays while it vanishes");
+    EXPECT_LT(links[6]->transform().position().y, placed[6].y - 0.5f) << "the handle side falls";
+    EXPECT_NEAR(ColorOf(*links[5]).a, 1 - EvaluateEase(kDefaultEase, 0.5f), 0.02f)
+        << "half way, default ease";
+
+    game.Step(29);  // 59 frames after the break
+    ASSERT_TRUE(refs[9]);
+    EXPECT_LT(ColorOf(*links[9]).a, 0.05f);
+    game.Step();
+    for (const Ref<GameObject>& r : refs) EXPECT_FALSE(r);
+    EXPECT_EQ(BrokenLinksOf(chain), nullptr);
+
+    // The base then re-initialises its line and the chain grows back from the base.
+    SetLine(chain, StraightLine(1.0f));
+    game.Step();
+    EXPECT_EQ(Links(chain).size(), 1u);
+    Settle(chain);
+    EXPECT_EQ(Links(chain).size(), 4u);
+    EXPECT_TRUE(ColorsEqual(ColorOf(*Links(chain)[3]), chain.GetColor()));
+}
+
+struct BreakCase {
+    const char* name;
+    float length;   // of the straight line; spacing 0.32
+    Vec2 point;     // the break point on the ground
+    int breakLink;  // -1: none
+};
+
+// Where a break lands: at either end one strand is empty; a one-link chain just vanishes; a point
+// midway between two links breaks the one nearer the base; and with no link near enough (or none at
+// all) nothing comes loose, but the links still fade and go and the line is emptied.
+TEST_F(ChainVisualTest, BreakAtTheEndsTiesAndNowhere) {
+    const BreakCase cases[] = {
+        {"nearest link 0: every other link falls freely", 2.9f, {-0.2f, 0}, 0},
+        {"nearest the last link: the handle side is empty", 2.9f, {3.5f, 0}, 9},
+        {"one-link chain", 0.1f, {0, 0}, 0},
+        {"midway between links 2 and 3: the one nearer the base", 2.9f, {2.5f * kSpacing, 0}, 2},
+        {"no link within 1000 units", 2.9f, {1000, 500}, -1},
+        {"no links at all", -1.0f, {0, 0}, -1},
+    };
+    std::vector<ChainSetup> setups;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ChainSetup s;
+        s.name = "Base" + std::to_string(i);
+        s.linkLength = kSpacing;
+        s.line = cases[i].length < 0 ? std::vector<Vec3>{} : StraightLine(cases[i].length);
+        setups.push_back(s);
+    }
+    StartAll(setups);
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const BreakCase& c = cases[n];
+        SCOPED_TRACE(c.name);
+        FakeChainManager& chain = *ChainOf(setups[n].name);
+        const std::vector<GameObject*> links = Links(chain);
+        chain.Break(c.point);
+        ASSERT_EQ(Children(*BrokenLinksOf(chain)), links);
+        const int count = int(links.size());
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE("link " + std::to_string(i));
+            auto* body = links[size_t(i)]->GetComponent<Rigidbody>();
+            if (c.breakLink < 0 || i == c.breakLink) {
+                EXPECT_EQ(body, nullptr);
+                continue;
+            }
+            ASSERT_NE(body, nullptr);
+            EXPECT_EQ(body->isKinematic, i == 0);
+            const bool firstOfStrand = i == 0 || i == c.breakLink + 1;
+            EXPECT_EQ(links[size_t(i)]->GetComponent<HingeJoint>() == nullptr, firstOfStrand);
+            const bool lastOfStrand = i == c.breakLink - 1 || i == count - 1;
+            EXPECT_NEAR(glm::length(body->velocity), lastOfStrand ? 100.0f : 0.0f, 1e-3f);
+        }
+    }
+    game.Step();
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        const std::vector<GameObject*> loose = Children(*BrokenLinksOf(*ChainOf(setups[n].name)));
+        for (int i = 0; i < int(loose.size()); ++i)
+            EXPECT_EQ(ColorOf(*loose[size_t(i)]).a == 0.0f, i == cases[n].breakLink) << "link " << i;
+        EXPECT_EQ(ChainOf(setups[n].name)->line->positionCount(), 0);
+    }
+    game.Step(59);
+    for (size_t n = 0; n < std::size(cases); ++n)
+        EXPECT_EQ(BrokenLinksOf(*ChainOf(setups[n].name)), nullptr) << cases[n].name;
+}
+
+// The point-less break: every link comes loose with a hull built from its own mesh (headless, from
+// the mesh's points) and shrinks away over 2 s; the line is left alone, and so is the emptied
+// broken-links object.
+TEST_F(ChainVisualTest, OldBreakShrinksEveryLinkAwayAndKeepsTheLine) {
+    FakeChainManager& chain = Start(StraightLine(1.0f), kSpacing);
+    const std::vector<GameObject*> links = Links(chain);
+    ASSERT_EQ(links.size(), 4u);
+    std::vector<Ref<GameObject>> refs(links.begin(), links.end());
+    chain.OldBreak();
+    GameObject* broken = BrokenLinksOf(chain);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(Children(*broken), links);
+    EXPECT_EQ(chain.line->positionCount(), 2);
+    Mesh linkMesh;
+    BuildMesh(links[0]->GetComponent<MeshRenderer>()->shape, linkMesh);
+    for (GameObject* l : links) {
+        ASSERT_NE(l->GetComponent<Rigidbody>(), nullptr);
+        auto* hull = l->GetComponent<MeshCollider>();
+        ASSERT_NE(hull, nullptr);
+        EXPECT_EQ(hull->points.size(), linkMesh.vertices().size());
+        EXPECT_TRUE(hull->isInWorld());
+    }
+    game.Step(60);
+    EXPECT_NEAR(links[0]->transform().localScale().x, 0.4f * (1 - EvaluateEase(kDefaultEase, 0.5f)), 0.01f)
+        << "half way from 0.4 to 0, default ease";
+    game.Step(60);
+    for (const Ref<GameObject>& r : refs) EXPECT_FALSE(r);
+    ASSERT_NE(BrokenLinksOf(chain), nullptr);
+    EXPECT_EQ(BrokenLinksOf(chain)->transform().childCount(), 0u);
+}
+
+// A retry while loose links are alive: the level goes with its chain visual, the broken-links
+// object and its links; the clean-up call and the fades end quietly, and the new level's chain is
+// built afresh.
+TEST_F(ChainVisualTest, SceneReloadDuringABreakLeavesNothingBehind) {
+    FakeChainManager& chain = Start(StraightLine(2.9f), kSpacing);
+    TweenSystem& tweens = TweenSystem::Of(game.world());
+    const size_t tweensBefore = tweens.ActiveCount();
+    const std::vector<GameObject*> links = Links(chain);
+    std::vector<Ref<GameObject>> refs(links.begin(), links.end());
+    const Ref<FakeChainManager> chainRef(&chain);
+    chain.Break(Vec2(1.0f, 0));
+    const Ref<GameObject> broken(BrokenLinksOf(chain));
+    game.Step(20);
+    ASSERT_TRUE(broken);
+    EXPECT_GT(tweens.ActiveCount(), tweensBefore);
+
+    tether::testing::shell::Controller().Retry();
+    game.Step(2);
+    EXPECT_FALSE(broken);
+    EXPECT_FALSE(chainRef);
+    for (const Ref<GameObject>& r : refs) EXPECT_FALSE(r);
+    game.Step(60);  // past the 1 s of the old break
+    EXPECT_EQ(tweens.ActiveCount(), tweensBefore);
+    FakeChainManager* fresh = ChainOf();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(Links(*fresh).size(), 10u);
+    EXPECT_EQ(BrokenLinksOf(*fresh), nullptr);
 }
 
 }  // namespace
