@@ -109,6 +109,15 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
         w.AddSystem(window ? std::make_unique<RenderSystem>(std::move(window)) : std::make_unique<RenderSystem>());
     }
 
+    // Mesh colliders and fitted boxes read the drawn meshes' geometry, which the render module keeps on
+    // the CPU in every run, headless included. Both systems live as long as the World.
+    auto* render = w.GetSystem<RenderSystem>();
+    auto* physics = w.GetSystem<PhysicsSystem>();
+    physics->SetMeshPointsSource(
+        [render](const GameObject& o, std::vector<Vec3>& out) { return render->MeshPoints(o, out); });
+    physics->SetMeshBoundsSource(
+        [render](const GameObject& o, Vec3& lo, Vec3& hi) { return render->MeshBounds(o, lo, hi); });
+
     // The player's settings change what is heard and felt, never the game.
     ui->SetSaveStore(&store->store());
     ui->settings().SetSoundListener([audioSystem](bool on) { audioSystem->SetEnabled(on); });

@@ -1,6 +1,8 @@
 #include "game/GameTypes.h"
 
+#include "game/chains/ChainHandle.h"
 #include "game/chains/ChainLengthDisplayManager.h"
+#include "game/chains/ChainManager.h"
 #include "game/chains/FakeChainManager.h"
 #include "game/chains/GoalManager.h"
 #include "game/feedback/SoundsManager.h"
@@ -50,6 +52,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<DoorMechanic>();
     // chains
     registry.Add<FakeChainManager>();
+    registry.Add<ChainManager>();
+    registry.Add<ChainHandle>();
     registry.Add<ChainLengthDisplayManager>();
     registry.Add<ChainInfo>();
     registry.Add<GoalManager>();

@@ -2,6 +2,9 @@
 // Components: the behaviour attached to scene objects.
 //
 // The World calls a component, in these frame phases (see World.h for the whole frame):
+//   OnAddedAtRunTime when code adds it to an object that is already in the scene (AddComponent while
+//                    the game runs), before its OnCreated; never for loaded or copied trees. A
+//                    component that sizes itself from its object (a box fitted to the mesh) does it here.
 //   OnCreated        when its object first becomes active in the scene (at once for a component added
 //                    to an active object; parents before children for a copied or loaded tree).
 //   OnEnabled/OnDisabled  whenever it becomes, or stops being, active-and-enabled.
@@ -60,6 +63,7 @@ public:
 
 protected:
     Component() = default;
+    virtual void OnAddedAtRunTime() {}
     virtual void OnCreated() {}
     virtual void OnEnabled() {}
     virtual void OnDisabled() {}

@@ -185,6 +185,7 @@ void GameObject::AddComponentInternal(std::unique_ptr<Component> c, const TypeIn
     raw->type_ = &type;
     components_.push_back(std::move(c));
     world_->RegisterComponent(raw);
+    if (inScene_) raw->OnAddedAtRunTime();
     if (activeInHierarchy()) world_->RefreshActivation(this);
 }
 

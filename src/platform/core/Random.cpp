@@ -1,5 +1,9 @@
 #include "platform/core/Random.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace tether {
 
 int32_t Random::Range(int32_t minInclusive, int32_t maxExclusive) {
@@ -15,6 +19,15 @@ float Random::Range(float min, float max) {
     const uint32_t k = dist(engine_);
     if (k == kSteps) return max;
     return min + (max - min) * (static_cast<float>(k) / static_cast<float>(kSteps));
+}
+
+Vec3 Random::OnUnitSphere() {
+    // Archimedes: the height is uniform over [-1, 1] for a uniform point on the sphere, and the
+    // longitude is independent of it.
+    const float z = Range(-1.0f, 1.0f);
+    const float phi = Range(0.0f, 2.0f * std::numbers::pi_v<float>);
+    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    return Vec3(r * std::cos(phi), r * std::sin(phi), z);
 }
 
 }  // namespace tether

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <random>
 
+#include "platform/core/Math.h"
+
 namespace tether {
 
 class Random {
@@ -13,8 +15,10 @@ public:
     int32_t Range(int32_t minInclusive, int32_t maxExclusive);
     // Uniform float in [min, max], both bounds reachable (the range is cut into 2^24 equal steps).
     float Range(float min, float max);
+    // A direction drawn uniformly over the unit sphere (unit length, every direction equally likely).
+    Vec3 OnUnitSphere();
 
-private:
+  private:
     std::mt19937 engine_;
 };
 

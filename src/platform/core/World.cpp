@@ -226,12 +226,12 @@ void World::Destroy(GameObject* object, float delay) {
         delayedDestroy_.push_back({Ref<GameObject>(object), time_.time + delay});
         return;
     }
-    pendingDestroy_.push_back(object);
+    pendingDestroy_.emplace_back(object);
 }
 
 void World::Destroy(Component* component) {
     if (!component || component->destroyPending_) return;
-    pendingComponentDestroy_.push_back(component);
+    pendingComponentDestroy_.emplace_back(component);
 }
 
 void World::KeepAcrossLoads(GameObject* root) {
@@ -302,19 +302,21 @@ void World::PruneObjects() {
 void World::ProcessDestructions() {
     for (auto& d : delayedDestroy_)
         if (d.object && d.due <= time_.time + kTimeEpsilon) {
-            pendingDestroy_.push_back(d.object.Get());
+            pendingDestroy_.push_back(d.object);
             d.object.Reset();
         }
     std::erase_if(delayedDestroy_, [](const DelayedDestroy& d) { return !d.object; });
     if (pendingDestroy_.empty() && pendingComponentDestroy_.empty()) return;
     // Destroyed calls may destroy more: loop until nothing is pending.
     while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
-        std::vector<GameObject*> objs;
+        std::vector<Ref<GameObject>> objs;
         objs.swap(pendingDestroy_);
-        for (GameObject* o : objs) DestroyNow(o);
-        std::vector<Component*> comps;
+        for (const Ref<GameObject>& o : objs)
+            if (GameObject* live = o.Get()) DestroyNow(live);
+        std::vector<Ref<Component>> comps;
         comps.swap(pendingComponentDestroy_);
-        for (Component* c : comps) DestroyComponentNow(c);
+        for (const Ref<Component>& c : comps)
+            if (Component* live = c.Get()) DestroyComponentNow(live);
     }
     PruneObjects();
 }

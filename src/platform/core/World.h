@@ -210,8 +210,10 @@ private:
     std::vector<GameObject*> objects_;                 // same order, for queries
     std::vector<GameObject*> roots_;                   // scene roots in order
     std::vector<Component*> components_;               // creation order
-    std::vector<GameObject*> pendingDestroy_;
-    std::vector<Component*> pendingComponentDestroy_;
+    // Asked for since the last phase 8. Generation-checked: a scene load in between may already have
+    // destroyed them with their scene.
+    std::vector<Ref<GameObject>> pendingDestroy_;
+    std::vector<Ref<Component>> pendingComponentDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<ScheduledCall> scheduled_;
     std::vector<Sequence> sequences_;

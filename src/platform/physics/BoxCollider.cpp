@@ -1,5 +1,9 @@
 #include "platform/physics/BoxCollider.h"
 
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/physics/PhysicsSystem.h"
+
 namespace tether {
 
 void BoxCollider::GetShape(ColliderShape& out) const {
@@ -7,6 +11,10 @@ void BoxCollider::GetShape(ColliderShape& out) const {
     out.kind = ColliderShapeKind::Box;
     out.center = center;
     out.size = size;
+}
+
+void BoxCollider::OnAddedAtRunTime() {
+    if (const auto* physics = gameObject().world().GetSystem<PhysicsSystem>()) physics->FitToMesh(*this);
 }
 
 }  // namespace tether

@@ -1,5 +1,9 @@
 #pragma once
 // A box centred at `center`, edges `size`, in its object's space.
+//
+// Added by code to an object already in the scene, the box fits the bounds of the mesh its object
+// draws (PhysicsSystem::FitToMesh) before its created call; with no drawn mesh it keeps the unit box.
+// Boxes from data files and copied templates keep the sizes they were given.
 #include "platform/physics/Collider.h"
 
 namespace tether {
@@ -16,6 +20,9 @@ public:
     Vec3 size{1.0f};
 
     void GetShape(ColliderShape& out) const override;
+
+  protected:
+    void OnAddedAtRunTime() override;
 };
 
 }  // namespace tether

@@ -46,6 +46,14 @@ void PhysicsSystem::Adopt(World& world) {
 
 void PhysicsSystem::SetMeshPointsSource(MeshPointsSource source) { impl_->SetMeshPointsSource(std::move(source)); }
 
+bool PhysicsSystem::FitToMesh(BoxCollider& box) const {
+    Vec3 lo, hi;
+    if (!meshBounds_ || !meshBounds_(box.gameObject(), lo, hi)) return false;
+    box.center = (lo + hi) * 0.5f;
+    box.size = hi - lo;
+    return true;
+}
+
 bool PhysicsSystem::SetSettings(const PhysicsSettings& settings) {
     const std::string problem = settings.Check();
     if (!problem.empty()) {

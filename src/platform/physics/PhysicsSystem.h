@@ -51,6 +51,7 @@ class btDiscreteDynamicsWorld;
 
 namespace tether {
 
+class BoxCollider;
 class Collider;
 class GameObject;
 class HingeJoint;
@@ -77,6 +78,13 @@ public:
     // points. Returns false when the object draws no mesh.
     using MeshPointsSource = std::function<bool(const GameObject&, std::vector<Vec3>& out)>;
     void SetMeshPointsSource(MeshPointsSource source);
+    // Bounds (object space) of the mesh drawn by an object, for boxes fitted to it. Returns false when
+    // the object draws no mesh.
+    using MeshBoundsSource = std::function<bool(const GameObject&, Vec3& min, Vec3& max)>;
+    void SetMeshBoundsSource(MeshBoundsSource source) { meshBounds_ = std::move(source); }
+    // Sizes and centres the box on the bounds of its object's drawn mesh; false (box unchanged) when
+    // there is none. A box added while the game runs does this by itself (BoxCollider.h).
+    bool FitToMesh(BoxCollider& box) const;
 
     // ---- settings and layers ----
     const PhysicsSettings& settings() const { return settings_; }
@@ -130,6 +138,7 @@ private:
 
     PhysicsSettings settings_;
     std::unique_ptr<detail::PhysicsWorld> impl_;
+    MeshBoundsSource meshBounds_;
     bool adopted_ = false;
 };
 

@@ -2,8 +2,9 @@
 // Draws a mesh with the transform of its object: a procedural shape (`shape`, shared by every
 // renderer with an equal shape) or a mesh given in code (SetMesh).
 //
-// The mesh is resolved when the renderer is first drawn and again whenever `shape` changes; headless,
-// no mesh is ever built.
+// The mesh is resolved when the renderer is first drawn, or asked for (RenderSystem::ResolveMesh, also
+// headless: geometry is built on the CPU and uploaded only when drawn), and again whenever `shape`
+// changes.
 #include <memory>
 
 #include "platform/render/Mesh.h"
@@ -24,7 +25,7 @@ public:
 
     // A mesh of the caller's; null goes back to `shape`.
     void SetMesh(std::shared_ptr<Mesh> mesh) { customMesh_ = std::move(mesh); }
-    // The mesh drawn last frame (null before the first draw, and always headless).
+    // The mesh last resolved (null before the first draw or ResolveMesh).
     Mesh* mesh() const { return customMesh_ ? customMesh_.get() : shapeMesh_.get(); }
 
 private:

@@ -162,6 +162,37 @@ void RenderSystem::Render(World& world) {
     worldQuads_.clear();
 }
 
+Mesh* RenderSystem::ResolveMesh(MeshRenderer& m) {
+    if (!m.customMesh_ && (!m.shapeMesh_ || !(m.builtShape_ == m.shape))) {
+        m.shapeMesh_ = meshes_.Get(m.shape);
+        m.builtShape_ = m.shape;
+    }
+    return m.mesh();
+}
+
+const Mesh* RenderSystem::DrawnMesh(const GameObject& object) {
+    auto* renderer = object.GetComponent<MeshRenderer>();
+    const Mesh* mesh = renderer ? ResolveMesh(*renderer) : nullptr;
+    return mesh && !mesh->vertices().empty() ? mesh : nullptr;
+}
+
+bool RenderSystem::MeshPoints(const GameObject& object, std::vector<Vec3>& out) {
+    const Mesh* mesh = DrawnMesh(object);
+    if (!mesh) return false;
+    out.clear();
+    out.reserve(mesh->vertices().size());
+    for (const MeshVertex& v : mesh->vertices()) out.push_back(v.position);
+    return true;
+}
+
+bool RenderSystem::MeshBounds(const GameObject& object, Vec3& min, Vec3& max) {
+    const Mesh* mesh = DrawnMesh(object);
+    if (!mesh) return false;
+    min = mesh->boundsMin();
+    max = mesh->boundsMax();
+    return true;
+}
+
 void RenderSystem::Collect(const Vec3& cameraPos, const Vec3& cameraForward) {
     opaque_.clear();
     transparent_.clear();
@@ -173,11 +204,7 @@ void RenderSystem::Collect(const Vec3& cameraPos, const Vec3& cameraForward) {
         Vec3 centre;
         if (r->kind_ == Renderer::Kind::Mesh) {
             auto* m = static_cast<MeshRenderer*>(r);
-            if (!m->customMesh_ && (!m->shapeMesh_ || !(m->builtShape_ == m->shape))) {
-                m->shapeMesh_ = meshes_.Get(m->shape);
-                m->builtShape_ = m->shape;
-            }
-            Mesh* mesh = m->mesh();
+            Mesh* mesh = ResolveMesh(*m);
             if (!mesh || mesh->indices().empty()) continue;
             item.mesh = mesh;
             item.model = m->transform().localToWorldMatrix();

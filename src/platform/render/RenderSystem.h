@@ -36,6 +36,8 @@ namespace tether {
 
 class Camera;
 class DirectionalLight;
+class GameObject;
+class MeshRenderer;
 class ParticleEffect;
 class Renderer;
 class TypeRegistry;
@@ -84,6 +86,14 @@ public:
 
     MaterialLibrary& materials() { return materials_; }
     MeshCache& meshes() { return meshes_; }
+    // The mesh a renderer draws: its own (SetMesh) or the shared one built from its shape, built now if
+    // needed. Geometry lives on the CPU, so this works headless too; null for an empty polygon.
+    Mesh* ResolveMesh(MeshRenderer& renderer);
+    // Vertex positions (object space, `out` replaced) and bounds of the mesh drawn by the first
+    // MeshRenderer on `object` itself, switched off or not; false when it has none or it is empty.
+    // These feed mesh colliders and fitted boxes (PhysicsSystem's mesh sources).
+    bool MeshPoints(const GameObject& object, std::vector<Vec3>& out);
+    bool MeshBounds(const GameObject& object, Vec3& min, Vec3& max);
     // Used when the scene has no DirectionalLight.
     LightingState& defaultLighting() { return defaultLighting_; }
     // Cleared to this when there is no main camera.
@@ -157,6 +167,8 @@ private:
         item->registryIndex_ = -1;
     }
 
+    // The non-empty mesh drawn by the first MeshRenderer on `object`, or null.
+    const Mesh* DrawnMesh(const GameObject& object);
     void PickUpExisting(World& world);
     void Draw(World& world);
     void Collect(const Vec3& cameraPos, const Vec3& cameraForward);

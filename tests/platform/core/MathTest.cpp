@@ -119,3 +119,24 @@ TEST(RandomSource, IntegerRangeIsHalfOpenAndFloatRangeClosed) {
     Random a(42), b(42);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
 }
+
+// Directions flung from one source: unit length, spread evenly over the sphere (every octant and both
+// halves of each axis alike), and repeatable from a seed.
+TEST(RandomSource, UnitSphereDirectionsAreUnitAndEvenlySpread) {
+    Random r(11);
+    constexpr int kDraws = 8000;
+    int octants[8] = {};
+    Vec3 mean(0.0f);
+    for (int i = 0; i < kDraws; ++i) {
+        const Vec3 v = r.OnUnitSphere();
+        ASSERT_NEAR(glm::length(v), 1.0f, 1e-5f);
+        ++octants[(v.x > 0) | ((v.y > 0) << 1) | ((v.z > 0) << 2)];
+        mean += v;
+    }
+    mean /= float(kDraws);
+    EXPECT_LT(glm::length(mean), 0.05f);
+    // 1000 expected per octant; 4 standard deviations is about +-120.
+    for (int count : octants) EXPECT_NEAR(count, kDraws / 8, 150);
+    Random a(3), b(3);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(a.OnUnitSphere(), b.OnUnitSphere());
+}

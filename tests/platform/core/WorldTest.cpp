@@ -344,6 +344,29 @@ TEST_F(WorldTest, SceneLoadKeepsSurvivorsAndResetsSceneTime) {
     EXPECT_EQ(probes.size(), 2u) << "boot and one level, the old level gone";
 }
 
+// Destructions asked for before a scene load (a retry that completes a pending clean-up, say) whose
+// objects the load itself takes down: the end of that frame finds them gone and skips them, and a
+// survivor's destruction still happens.
+TEST_F(WorldTest, DestructionsPendingAcrossASceneLoadSkipWhatTheLoadTookDown) {
+    world.RegisterScene("Main", [](World& w) { return w.CreateObject("Fresh") != nullptr; });
+    GameObject* boot = world.CreateObject("Boot");
+    world.KeepAcrossLoads(boot);
+    GameObject* kept = world.CreateObject("Kept", &boot->transform());
+    GameObject* level = world.CreateObject("Level");
+    GameObject* loose = world.CreateObject("Loose", &level->transform());
+    auto* probe = world.CreateObject("Other", &level->transform())->AddComponent<Probe>();
+    Frame();
+    Ref<GameObject> keptRef(kept);
+    world.Destroy(loose);
+    world.Destroy(probe);
+    world.Destroy(kept);
+    world.LoadScene("Main");
+    Frame();
+    EXPECT_FALSE(keptRef);
+    EXPECT_NE(world.Find("Fresh"), nullptr);
+    EXPECT_NE(world.Find("Boot"), nullptr);
+}
+
 TEST_F(WorldTest, UnknownSceneLogsAndLeavesAnEmptyScene) {
     RecordingLogSink log;
     world.CreateObject("X");

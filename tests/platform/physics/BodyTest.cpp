@@ -186,6 +186,45 @@ TEST_F(BodyTest, CollidersScaleWithTheirObjectsAndFollowSizeChanges) {
     }
 }
 
+// A box that code adds while the game runs wraps the drawn mesh (loose chain links get colliders this
+// way); boxes that come with a copied template, and boxes on objects that draw nothing, keep their own
+// sizes.
+TEST_F(BodyTest, BoxAddedAtRunTimeFitsTheDrawnMeshBounds) {
+    physics.SetMeshBoundsSource([](const GameObject& o, Vec3& lo, Vec3& hi) {
+        if (o.name().rfind("Drawn", 0) != 0) return false;
+        lo = {-0.2f, -0.5f, -0.1f};
+        hi = {0.4f, 0.5f, 0.1f};
+        return true;
+    });
+    GameObject* drawn = Object("Drawn", {0, 0, 0});
+    drawn->transform().SetLocalScale({2, 1, 1});
+    auto* fitted = drawn->AddComponent<BoxCollider>();
+    EXPECT_EQ(fitted->center, Vec3(0.1f, 0.0f, 0.0f));
+    EXPECT_NEAR(fitted->size.x, 0.6f, 1e-6f);
+    EXPECT_NEAR(fitted->size.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(fitted->size.z, 0.2f, 1e-6f);
+
+    GameObject* plain = Object("Plain", {0, 20, 0});
+    EXPECT_EQ(plain->AddComponent<BoxCollider>()->size, Vec3(1.0f));
+
+    // A template built outside the scene and copied in: its authored box stays as it was.
+    GameObject* templ = world.CreateDetached("DrawnTemplate");
+    templ->AddComponent<BoxCollider>()->size = Vec3(3.0f);
+    GameObject* copy = world.Instantiate(*templ);
+    copy->transform().SetPosition({0, 40, 0});
+    EXPECT_EQ(copy->GetComponent<BoxCollider>()->size, Vec3(3.0f));
+
+    Frame();
+    // The fitted box scales with its object: x from 2 * -0.2 to 2 * 0.4.
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({-10, 0, 0}, {1, 0, 0}, 100, LayerMask::All(), &hit));
+    EXPECT_NEAR(hit.distance, 9.6f, 0.02f);
+    ASSERT_TRUE(physics.Raycast({10, 0, 0}, {-1, 0, 0}, 100, LayerMask::All(), &hit));
+    EXPECT_NEAR(hit.distance, 9.2f, 0.02f);
+    ASSERT_TRUE(physics.Raycast({-10, 40, 0}, {1, 0, 0}, 100, LayerMask::All(), &hit));
+    EXPECT_NEAR(hit.distance, 8.5f, 0.02f);
+}
+
 TEST_F(BodyTest, DegenerateHullCollidesWithNothingAndSaysSo) {
     RecordingLogSink logged;
     GameObject* o = Object("Flat", {0, 0, 0});

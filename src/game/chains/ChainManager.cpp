@@ -1,0 +1,81 @@
+#include "game/chains/ChainManager.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/input/InputSystem.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/tween/TweenSystem.h"
+
+namespace tether::game {
+
+float ChainManager::LineLength() const {
+    if (!line || line->positionCount() < 2) return 0;
+    float total = 0;
+    const auto& p = line->positions();
+    for (size_t i = 0; i + 1 < p.size(); ++i) total += glm::length(p[i + 1] - p[i]);
+    return total;
+}
+
+int32_t ChainManager::TargetCount() const {
+    return FloatToInt(LineLength() * 1.5f / linkLength);
+}
+
+void ChainManager::OnUpdate() {
+    if (!linksParent) return;
+    const int32_t target = TargetCount();
+    const auto count = int32_t(linksParent->transform().childCount());
+    if (count < target)
+        AddLink();
+    else if (target < count)
+        RemoveLink();
+    const InputSystem* input = world().GetSystem<InputSystem>();
+    if (input && input->KeyWentDown(Key::A)) AddLink();
+}
+
+void ChainManager::AddLink() {
+    Transform& links = linksParent->transform();
+    const size_t count = links.childCount();
+    if (count == 0 || !linkTemplate.root) return;
+    const Transform& last = *links.GetChild(count - 1);
+    const Vec3 up = last.up();
+    // A quarter turn for every odd link: |sin(C pi/2)| is 1 for odd C and a float's breath from 0
+    // for even C.
+    const float angle = std::fabs(std::sin(float(count) * std::numbers::pi_v<float> / 2.0f)) * 90.0f;
+
+    GameObject* link = world().Instantiate(*linkTemplate.root, &links);
+    Transform& t = link->transform();
+    t.SetPositionAndRotation(last.position() + up * kLinkSpacing, last.rotation());
+    t.SetRotation(glm::angleAxis(angle * kDegToRad, t.up()) * t.rotation());
+
+    auto* previousBody = last.gameObject().GetComponent<Rigidbody>();
+    auto* body = link->GetComponent<Rigidbody>();
+    if (auto* hinge = link->GetComponent<HingeJoint>()) hinge->connectedBody = previousBody;
+    if (baseHinge) baseHinge->connectedBody = body;
+}
+
+void ChainManager::RemoveLink() {
+    Transform& links = linksParent->transform();
+    if (links.childCount() <= 1) return;
+    GameObject& last = links.GetChild(links.childCount() - 1)->gameObject();
+    last.transform().SetParent(nullptr, true);
+    world().Destroy(&last);
+    const Ref<ChainManager> self(this);
+    TweenSystem::Of(world()).DelayedCall(
+        world().time().deltaTime,
+        [self] {
+            if (ChainManager* m = self.Get()) m->Reattach();
+        },
+        false, this);
+}
+
+void ChainManager::Reattach() {
+    if (!baseHinge || !linksParent) return;
+    const Transform& links = linksParent->transform();
+    if (links.childCount() == 0) return;
+    auto* hinge = baseHinge->gameObject().GetComponent<HingeJoint>();
+    if (hinge)
+        hinge->connectedBody = links.GetChild(links.childCount() - 1)->gameObject().GetComponent<Rigidbody>();
+}
+
+}  // namespace tether::game
