@@ -20,15 +20,20 @@ using tether::testing::GameFixture;
 
 namespace {
 
-// Chain visuals named Chain0.. under "Level", each with its own line renderer.
+// Chain visuals named Chain0.. under "Level", chain i at (i, 0, 2), each with its own line renderer. With no
+// colour base above them, each chain's base position is its own.
 std::string ChainsText(int count) {
     std::string out = R"({"name": "Level", "children": [)";
     for (int i = 0; i < count; ++i) {
         const std::string name = "Chain" + std::to_string(i);
         if (i) out += ",";
-        out += R"({"name": ")" + name + R"(", "components": [{"type": "LineRenderer"},
+        out += R"({"name": ")" + name + R"(", "position": [)" + std::to_string(i) + R"(, 0, 2],
+            "components": [{"type": "LineRenderer"},
             {"type": "FakeChainManager", "line": "Level/)" +
-               name + R"(:LineRenderer", "linkLength": 1}]})";
+               name + R"(:LineRenderer", "linkLength": 1,
+             "fakeChainLink": "levels/parts/chain_link.json", "linksParent": "Level/)" +
+               name + R"(/Links"}],
+            "children": [{"name": "Links"}]})";
     }
     return out + "]}";
 }
@@ -63,8 +68,11 @@ TEST(ChainLengthDisplays, NoLabelsBeforeTheFirstSpawnThenOnePerChain) {
     EXPECT_EQ(Labels(game).childCount(), 0u);
     LevelManager::OnLevelSpawned.Raise();
     EXPECT_EQ(Labels(game).childCount(), 3u);
-    // Each label keeps the template's own world rotation (lying on the board), not the camera's.
+    // Each label floats one unit above its base and keeps the template's own world rotation (lying on
+    // the board), not the camera's.
     const Quat flat = EulerToQuat({90, 0, 0});
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_LT(glm::length(Labels(game).GetChild(i)->position() - Vec3(float(i), 1, 2)), 1e-5f);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_LT(
             glm::length(Vec3(Labels(game).GetChild(i)->rotation() * Vec3(0, 1, 0) - flat * Vec3(0, 1, 0))),

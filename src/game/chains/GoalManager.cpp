@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/chains/FakeChainManager.h"
+#include "game/puzzle/ColorBase.h"
 #include "platform/core/Log.h"
 
 namespace tether::game {
@@ -34,6 +36,13 @@ void GoalManager::ModifyCount(const Color& color, int32_t amount) {
         d->count = std::max(0, d->count + amount);
     else
         colorDataList->emplace_back(color, std::max(0, amount));
+}
+
+void GoalManager::PrepareGoals(std::span<ColorBase* const> allColorsInLevel) {
+    chainColors_.clear();
+    for (ColorBase* base : allColorsInLevel)
+        if (base && base->fakeChainManager) chainColors_.push_back(base->fakeChainManager->chainColor);
+    PrepareGoals(std::span<const Color>(chainColors_));
 }
 
 void GoalManager::PrepareGoals(std::span<const Color> chainColors) {

@@ -82,6 +82,7 @@ class GoalManager : public Component {
     void UpdateAllChainInfos();
 
     ColorDataList authoredColorData_;  // the level data, adopted as colorDataList when created
+    std::vector<Color> chainColors_;   // scratch of PrepareGoals, reused
 };
 
 }  // namespace tether::game
