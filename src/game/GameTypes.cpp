@@ -14,6 +14,7 @@
 #include "game/objects/DoorMechanic.h"
 #include "game/objects/EndPoint.h"
 #include "game/objects/Handle.h"
+#include "game/objects/LockMechanic.h"
 #include "game/objects/Obstacle.h"
 #include "game/objects/Pillar.h"
 #include "game/objects/TweenAnimEditor.h"
@@ -50,6 +51,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<Handle>();
     registry.Add<TweenAnimEditor>();
     registry.Add<DoorMechanic>();
+    registry.Add<LockMechanic>();
+    registry.Add<KeyOBJ>();
     // chains
     registry.Add<FakeChainManager>();
     registry.Add<ChainManager>();
