@@ -89,7 +89,7 @@ class LineLevel:
             k = int(round(x + 0.5 + z + 0.5))
             cells.append({"name": f"Cell_{r(x)}_{r(z)}", "position": v3(x, -BOARD_THICKNESS / 2, z),
                           "components": [{"type": "BoxCollider", "size": [1, BOARD_THICKNESS, 1]},
-                                         box_mesh([0.98, BOARD_THICKNESS, 0.98],
+                                         box_mesh([1.0, BOARD_THICKNESS, 1.0],
                                                   "BoardLight" if k % 2 == 0 else "BoardDark")]})
         span = max(self.width, self.height) + 12
         return [

@@ -1,0 +1,114 @@
+"""Writes the line-puzzle and mixed level files and their recorded solutions.
+
+    python3 tools/levels/make_line_levels.py          (from the repository root)
+
+Outputs: assets/levels/line_NN.json (one template per level), the line materials merged into
+assets/materials.json, tests/scenarios/solutions/line_NN.txt (a solution as scripted drags and taps on
+the board) and tests/scenarios/solutions/line_levels.txt (budgets and shortest known move counts,
+read with levels.txt by the scenario tests).
+
+A solution is a list of steps: ("drag", [(x, z), ...]) presses on the first ground point, moves
+through the others at DRAG_SPEED units per second and lets go on the last; ("tap", (x, z)) taps.
+"""
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from line_parts import LineLevel, materials  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+FIRST_FRAME = 40          # the level is built at the end of the first frame; let it settle
+DRAG_SPEED = 4.0          # world units per second along a drag's path
+HOLD_FRAMES = 12          # the finger rests on the last point before it lifts, so the handle arrives
+GAP_FRAMES = 30           # between two steps (a door's slide, a ball's drop)
+
+
+def level_01():
+    lv = LineLevel("line_01", moves=2, comment="A straight drag to the ring opens the trapdoor under the ball.")
+    lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(1, 0))
+    lv.ball("Ball", (0.5, 3.5))
+    lv.base("red", at=(0.5, -3.2), handle=(0.5, -2.3), end=(0.5, 2.2), max_length=7, end_opens="Door")
+    return lv, [("drag", [(0.5, -2.3), (0.5, 2.2)])]
+
+
+def level_02():
+    lv = LineLevel("line_02", moves=2, comment="The line wraps the block it swings into.")
+    lv.obstacle("Block", (-0.5, 0), (4, 1))
+    lv.trapdoor("Door", (-0.5, 3.5), "red", open_dir=(-1, 0))
+    lv.ball("Ball", (-0.5, 3.5))
+    lv.base("red", at=(-0.5, -3.2), handle=(-0.5, -2.3), end=(-0.5, 2.2), max_length=10, end_opens="Door")
+    return lv, [("drag", [(-0.5, -2.3), (2.2, -1.3), (2.3, 1.3), (-0.5, 2.2)])]
+
+
+LEVELS = [level_01, level_02]
+
+
+def frames_for(path):
+    length = sum(math.dist(a, b) for a, b in zip(path, path[1:]))
+    return max(2, int(math.ceil(length / DRAG_SPEED * 60)))
+
+
+def point_along(path, t):
+    """The point at fraction t (0..1) of the path's length."""
+    seg = [math.dist(a, b) for a, b in zip(path, path[1:])]
+    total = sum(seg)
+    d = t * total
+    for (a, b), s in zip(zip(path, path[1:]), seg):
+        if d <= s or s == 0 and d <= 0:
+            f = d / s if s > 0 else 0
+            return (a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f)
+        d -= s
+    return path[-1]
+
+
+def solution_script(name, steps):
+    lines = [f"# {name}: a solution, {len(steps)} steps (drags and taps on ground points)"]
+    frame = FIRST_FRAME
+    for kind, arg in steps:
+        if kind == "tap":
+            x, z = arg
+            lines.append(f"{frame} down ground {x:.3f} {z:.3f}")
+            lines.append(f"{frame + 2} up ground {x:.3f} {z:.3f}")
+            frame += 2 + GAP_FRAMES
+            continue
+        path = arg
+        n = frames_for(path)
+        lines.append(f"{frame} down ground {path[0][0]:.3f} {path[0][1]:.3f}")
+        for i in range(1, n + 1):
+            x, z = point_along(path, i / n)
+            lines.append(f"{frame + i} move ground {x:.3f} {z:.3f}")
+        last = frame + n + HOLD_FRAMES
+        lines.append(f"{last} up ground {path[-1][0]:.3f} {path[-1][1]:.3f}")
+        frame = last + GAP_FRAMES
+    return "\n".join(lines) + "\n", frame
+
+
+def main():
+    sol_dir = os.path.join(ROOT, "tests", "scenarios", "solutions")
+    os.makedirs(sol_dir, exist_ok=True)
+    mats_path = os.path.join(ROOT, "assets", "materials.json")
+    mats = json.load(open(mats_path))
+    mats.update(materials())
+    index = ["# level  budget  shortest  file"]
+    for make in LEVELS:
+        lv, steps = make()
+        shortest = len(steps)
+        with open(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), "w") as f:
+            json.dump(lv.build(), f, indent=1)
+            f.write("\n")
+        script, last = solution_script(lv.name, steps)
+        with open(os.path.join(sol_dir, lv.name + ".txt"), "w") as f:
+            f.write(script)
+        index.append(f"{lv.name} {lv.moves} {shortest} levels/{lv.name}.json")
+        print(f"{lv.name}: budget {lv.moves}, solution {shortest} steps, last frame {last}")
+    with open(os.path.join(sol_dir, "line_levels.txt"), "w") as f:
+        f.write("\n".join(index) + "\n")
+    with open(mats_path, "w") as f:
+        json.dump(dict(sorted(mats.items())), f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
