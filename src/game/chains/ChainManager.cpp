@@ -1,13 +1,14 @@
 #include "game/chains/ChainManager.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/TweenSystem.h"
 
 namespace tether::game {
+
+namespace {
+constexpr float kQuarterTurn = 90.0f;
+}  // namespace
 
 float ChainManager::LineLength() const {
     if (!line || line->positionCount() < 2) return 0;
@@ -39,9 +40,10 @@ void ChainManager::AddLink() {
     if (count == 0 || !linkTemplate.root) return;
     const Transform& last = *links.GetChild(count - 1);
     const Vec3 up = last.up();
-    // A quarter turn for every odd link: |sin(C pi/2)| is 1 for odd C and a float's breath from 0
-    // for even C.
-    const float angle = std::fabs(std::sin(float(count) * std::numbers::pi_v<float> / 2.0f)) * 90.0f;
+    // Every new link stands at right angles to the one before: a quarter turn one way after an odd
+    // count, back the other way after an even one, so the links alternate between two orientations
+    // instead of winding up.
+    const float angle = count % 2 == 1 ? kQuarterTurn : -kQuarterTurn;
 
     GameObject* link = world().Instantiate(*linkTemplate.root, &links);
     Transform& t = link->transform();
