@@ -11,11 +11,7 @@ constexpr float kQuarterTurn = 90.0f;
 }  // namespace
 
 float ChainManager::LineLength() const {
-    if (!line || line->positionCount() < 2) return 0;
-    float total = 0;
-    const auto& p = line->positions();
-    for (size_t i = 0; i + 1 < p.size(); ++i) total += glm::length(p[i + 1] - p[i]);
-    return total;
+    return line ? line->Length() : 0.0f;
 }
 
 int32_t ChainManager::TargetCount() const {

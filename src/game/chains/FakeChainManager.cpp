@@ -86,11 +86,7 @@ void FakeChainManager::Configure(const Color& color, float maxLength) {
 }
 
 float FakeChainManager::GetLineLength() const {
-    if (!line || line->positionCount() < 2) return 0;
-    float total = 0;
-    const auto& p = line->positions();
-    for (size_t i = 0; i + 1 < p.size(); ++i) total += glm::length(p[i + 1] - p[i]);
-    return total;
+    return line ? line->Length() : 0.0f;
 }
 
 Vec3 FakeChainManager::GetBasePosition() const {
