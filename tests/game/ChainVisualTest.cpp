@@ -420,6 +420,42 @@ TEST_F(ChainVisualTest, BreakAtTheEndsTiesAndNowhere) {
         EXPECT_EQ(BrokenLinksOf(*ChainOf(setups[n].name)), nullptr) << cases[n].name;
 }
 
+// Calls Break on its chain in its frame call, once (as a colour base does when another line crosses
+// it), after the chain visual's own frame call.
+class BreakLater : public Component {
+  public:
+    static constexpr const char* kTypeName = "BreakLater";
+    Ref<FakeChainManager> chain;
+    Vec2 point{0, 0};
+
+  protected:
+    void OnUpdate() override {
+        if (FakeChainManager* c = chain.Get()) c->Break(point);
+        chain.Reset();
+    }
+};
+
+// A break in the frame in which the chain has just let its handle-end link go: that link takes no
+// part (it is gone at the end of the frame), and the break falls on the nearest link that stays.
+TEST_F(ChainVisualTest, BreakInTheFrameOfARemovalLeavesTheRemovedLinkOut) {
+    FakeChainManager& chain = Start(StraightLine(4 * kSpacing + 0.1f), kSpacing);
+    const std::vector<GameObject*> links = Links(chain);
+    ASSERT_EQ(links.size(), 5u);
+    SetLine(chain, StraightLine(3 * kSpacing + 0.1f));
+    auto* breaker = game.world().CreateObject("Breaker")->AddComponent<BreakLater>();
+    breaker->chain = &chain;
+    const Vec3 last = links[4]->transform().position();
+    breaker->point = Vec2(last.x, last.z);
+    const Ref<GameObject> removed(links[4]);
+    game.Step();
+    EXPECT_FALSE(removed);
+    GameObject* broken = BrokenLinksOf(chain);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(Children(*broken), std::vector<GameObject*>(links.begin(), links.begin() + 4));
+    EXPECT_EQ(links[3]->GetComponent<Rigidbody>(), nullptr) << "the nearest staying link breaks";
+    EXPECT_NE(links[2]->GetComponent<Rigidbody>(), nullptr);
+}
+
 // The point-less break: every link comes loose with a hull built from its own mesh (headless, from
 // the mesh's points) and shrinks away over 2 s; the line is left alone, and so is the emptied
 // broken-links object.
