@@ -590,6 +590,32 @@ TEST_F(ChainVisualTest, BasePositionIsTheFirstColourBaseOnTheParentOrBelow) {
     }
 }
 
+// Links live under linksParent wherever the level puts it; destroying the chain visual takes them
+// down with it, and leaves linksParent itself to its owner.
+TEST_F(ChainVisualTest, DestroyingTheChainVisualTakesItsLinksWithIt) {
+    World& w = game.world();
+    GameObject* links = w.CreateObject("Links Elsewhere");
+    GameObject* lineObject = w.CreateObject("Line");
+    auto* line = lineObject->AddComponent<LineRenderer>();
+    line->SetPositions(std::vector<Vec3>{P(0, 0), P(2, 0)});
+    GameObject* chainObject = w.CreateObject("Chain");
+    auto* chain = chainObject->AddComponent<FakeChainManager>();
+    chain->line = line;
+    chain->linksParent = links;
+    chain->linkLength = 1;
+    DataErrors errors;
+    chain->fakeChainLink = game.data().LoadTemplate("levels/parts/chain_link.json", errors);
+    ASSERT_TRUE(errors.ok());
+    game.Step(5);
+    const std::vector<GameObject*> made = Children(*links);
+    ASSERT_EQ(made.size(), 3u);
+    std::vector<Ref<GameObject>> refs(made.begin(), made.end());
+    w.Destroy(chainObject);
+    game.Step();
+    for (const Ref<GameObject>& r : refs) EXPECT_FALSE(r);
+    EXPECT_NE(w.Find("Links Elsewhere"), nullptr);
+}
+
 // A chain visual or physical chain without its line, links parent or link template is an error in
 // its file, naming the object and the field; one built in code without them stays inert and says so
 // once.

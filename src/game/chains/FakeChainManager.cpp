@@ -68,6 +68,12 @@ void FakeChainManager::OnCreated() {
     r->SetEnabled(false);
 }
 
+void FakeChainManager::OnDestroyed() {
+    if (!linksParent) return;
+    const Transform& links = linksParent->transform();
+    for (size_t i = 0; i < links.childCount(); ++i) world().Destroy(&links.GetChild(i)->gameObject());
+}
+
 void FakeChainManager::Configure(const Color& color, float maxLength) {
     chainColor = color;
     maxChainLength = maxLength;
