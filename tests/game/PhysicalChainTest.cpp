@@ -151,6 +151,19 @@ TEST_F(PhysicalChainTest, KeyAAddsOneLinkThatFrame) {
     EXPECT_EQ(Links(chain).size(), 9u);
 }
 
+// A chain whose links parent holds no link has nothing to grow from: it stays empty and says so once.
+TEST_F(PhysicalChainTest, ChainWithoutALinkStaysEmptyAndSaysSoOnce) {
+    ChainManager& chain = Start(4.0f);
+    GameObject* empty = game.world().CreateObject("No Links");
+    chain.linksParent = empty;
+    game.log.lines.clear();
+    PressA();
+    game.Step(5);
+    EXPECT_EQ(empty->transform().childCount(), 0u);
+    EXPECT_EQ(game.log.lines.size(), 1u);
+    EXPECT_TRUE(game.log.Contains("'Physical': linksParent holds no link to grow from"));
+}
+
 // The chain handle copies its target's world position every frame and keeps its own rotation.
 TEST_F(PhysicalChainTest, ChainHandleFollowsItsTargetsPositionOnly) {
     Start(0.0f);

@@ -1,5 +1,6 @@
 #include "game/chains/ChainManager.h"
 
+#include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/TweenSystem.h"
@@ -33,7 +34,14 @@ void ChainManager::OnUpdate() {
 void ChainManager::AddLink() {
     Transform& links = linksParent->transform();
     const size_t count = links.childCount();
-    if (count == 0 || !linkTemplate.root) return;
+    if (count == 0 || !linkTemplate.root) {
+        if (!reportedNoLink_)
+            Log::Write("ChainManager '" + gameObject().name() + "': " +
+                       (count == 0 ? "linksParent holds no link to grow from" : "linkTemplate is missing") +
+                       "; the chain does not grow");
+        reportedNoLink_ = true;
+        return;
+    }
     const Transform& last = *links.GetChild(count - 1);
     const Vec3 up = last.up();
     // Every new link stands at right angles to the one before: a quarter turn one way after an odd
