@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,42 @@ TEST_F(ChainVisualTest, BreakAtTheEndsTiesAndNowhere) {
         EXPECT_EQ(BrokenLinksOf(*ChainOf(setups[n].name)), nullptr) << cases[n].name;
 }
 
+// Calls Break on its chain in its frame call, once (as a colour base does when another line crosses
+// it), after the chain visual's own frame call.
+class BreakLater : public Component {
+  public:
+    static constexpr const char* kTypeName = "BreakLater";
+    Ref<FakeChainManager> chain;
+    Vec2 point{0, 0};
+
+  protected:
+    void OnUpdate() override {
+        if (FakeChainManager* c = chain.Get()) c->Break(point);
+        chain.Reset();
+    }
+};
+
+// A break in the frame in which the chain has just let its handle-end link go: that link takes no
+// part (it is gone at the end of the frame), and the break falls on the nearest link that stays.
+TEST_F(ChainVisualTest, BreakInTheFrameOfARemovalLeavesTheRemovedLinkOut) {
+    FakeChainManager& chain = Start(StraightLine(4 * kSpacing + 0.1f), kSpacing);
+    const std::vector<GameObject*> links = Links(chain);
+    ASSERT_EQ(links.size(), 5u);
+    SetLine(chain, StraightLine(3 * kSpacing + 0.1f));
+    auto* breaker = game.world().CreateObject("Breaker")->AddComponent<BreakLater>();
+    breaker->chain = &chain;
+    const Vec3 last = links[4]->transform().position();
+    breaker->point = Vec2(last.x, last.z);
+    const Ref<GameObject> removed(links[4]);
+    game.Step();
+    EXPECT_FALSE(removed);
+    GameObject* broken = BrokenLinksOf(chain);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(Children(*broken), std::vector<GameObject*>(links.begin(), links.begin() + 4));
+    EXPECT_EQ(links[3]->GetComponent<Rigidbody>(), nullptr) << "the nearest staying link breaks";
+    EXPECT_NE(links[2]->GetComponent<Rigidbody>(), nullptr);
+}
+
 // The point-less break: every link comes loose with a hull built from its own mesh (headless, from
 // the mesh's points) and shrinks away over 2 s; the line is left alone, and so is the emptied
 // broken-links object.
@@ -477,6 +514,146 @@ TEST_F(ChainVisualTest, SceneReloadDuringABreakLeavesNothingBehind) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(Links(*fresh).size(), 10u);
     EXPECT_EQ(BrokenLinksOf(*fresh), nullptr);
+}
+
+// ---- the base it belongs to, and bad data ----
+
+// Stand-ins for the colour base, known to the chain visual by the registered type name alone.
+class StandInColorBase : public Component {
+  public:
+    static constexpr const char* kTypeName = "ColorBase";
+};
+class DerivedColorBase : public StandInColorBase {
+  public:
+    static constexpr const char* kTypeName = "ValveBase";
+    using Base = StandInColorBase;
+};
+
+struct BaseCase {
+    const char* name;
+    // Builds the objects under `parent` (the chain visual is added as its last child afterwards) and
+    // returns the object whose position GetBasePosition must give; null: the chain's own.
+    std::function<GameObject*(World&, GameObject& parent)> build;
+};
+
+// The chain visual's base: the first colour base on its parent or below it, the parent first, then
+// depth-first in child order, inactive objects skipped, derived types counted.
+TEST_F(ChainVisualTest, BasePositionIsTheFirstColourBaseOnTheParentOrBelow) {
+    auto at = [](World& w, const char* name, Transform* parent, Vec3 p) {
+        GameObject* o = w.CreateObject(name, parent);
+        o->transform().SetPosition(p);
+        return o;
+    };
+    const BaseCase cases[] = {
+        {"on the parent itself",
+         [&](World& w, GameObject& parent) {
+             at(w, "Below", &parent.transform(), {5, 0, 5})->AddComponent<StandInColorBase>();
+             parent.AddComponent<StandInColorBase>();
+             return &parent;
+         }},
+        {"depth first: a grandchild before the next child",
+         [&](World& w, GameObject& parent) {
+             GameObject* a = at(w, "A", &parent.transform(), {1, 0, 0});
+             GameObject* deep = at(w, "Deep", &a->transform(), {2, 0, 3});
+             deep->AddComponent<StandInColorBase>();
+             at(w, "B", &parent.transform(), {4, 0, 4})->AddComponent<StandInColorBase>();
+             return deep;
+         }},
+        {"inactive objects are passed over",
+         [&](World& w, GameObject& parent) {
+             GameObject* hidden = at(w, "Hidden", &parent.transform(), {7, 0, 7});
+             hidden->AddComponent<StandInColorBase>();
+             hidden->SetActive(false);
+             GameObject* shown = at(w, "Shown", &parent.transform(), {-1, 0, 2});
+             shown->AddComponent<StandInColorBase>();
+             return shown;
+         }},
+        {"a type derived from the colour base counts",
+         [&](World& w, GameObject& parent) {
+             GameObject* valve = at(w, "Valve", &parent.transform(), {3, 0, -2});
+             valve->AddComponent<DerivedColorBase>();
+             return valve;
+         }},
+        {"no colour base: the chain visual's own position",
+         [](World&, GameObject&) { return static_cast<GameObject*>(nullptr); }},
+    };
+    World& w = game.world();
+    float x = 0;
+    for (const BaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* parent = at(w, "Parent", nullptr, {x += 20, 0, 0});
+        GameObject* expected = c.build(w, *parent);
+        GameObject* chainObject = at(w, "Chain", &parent->transform(), {x, 0, 9});
+        auto* chain = chainObject->AddComponent<FakeChainManager>();
+        ExpectNear(chain->GetBasePosition(), (expected ? expected : chainObject)->transform().position(),
+                   kEps, "base position");
+    }
+}
+
+// Links live under linksParent wherever the level puts it; destroying the chain visual takes them
+// down with it, and leaves linksParent itself to its owner.
+TEST_F(ChainVisualTest, DestroyingTheChainVisualTakesItsLinksWithIt) {
+    World& w = game.world();
+    GameObject* links = w.CreateObject("Links Elsewhere");
+    GameObject* lineObject = w.CreateObject("Line");
+    auto* line = lineObject->AddComponent<LineRenderer>();
+    line->SetPositions(std::vector<Vec3>{P(0, 0), P(2, 0)});
+    GameObject* chainObject = w.CreateObject("Chain");
+    auto* chain = chainObject->AddComponent<FakeChainManager>();
+    chain->line = line;
+    chain->linksParent = links;
+    chain->linkLength = 1;
+    DataErrors errors;
+    chain->fakeChainLink = game.data().LoadTemplate("levels/parts/chain_link.json", errors);
+    ASSERT_TRUE(errors.ok());
+    game.Step(5);
+    const std::vector<GameObject*> made = Children(*links);
+    ASSERT_EQ(made.size(), 3u);
+    std::vector<Ref<GameObject>> refs(made.begin(), made.end());
+    w.Destroy(chainObject);
+    game.Step();
+    for (const Ref<GameObject>& r : refs) EXPECT_FALSE(r);
+    EXPECT_NE(w.Find("Links Elsewhere"), nullptr);
+}
+
+// A chain visual or physical chain without its line, links parent or link template is an error in
+// its file, naming the object and the field; one built in code without them stays inert and says so
+// once.
+TEST_F(ChainVisualTest, MissingChainPartsAreFileErrorsAndInertAtRunTime) {
+    const std::string chainText = R"({"name": "Bad", "children": [
+        {"name": "Line", "components": [{"type": "LineRenderer"}]},
+        {"name": "Chain", "components": [{"type": "FakeChainManager", "line": "Bad/Line:LineRenderer",
+                                          "fakeChainLink": "levels/parts/chain_link.json"}]},
+        {"name": "Physical", "components": [{"type": "ChainManager", "line": "Bad/Line:LineRenderer",
+                                             "linksParent": "Bad", "baseHinge": null}]}]})";
+    game.AddFile("levels/bad_chain.json", chainText);
+    DataErrors errors;
+    EXPECT_FALSE(game.data().LoadTemplate("levels/bad_chain.json", errors).root);
+    const std::vector<std::string> lines = errors.lines();
+    auto reported = [&](const std::string& objectPath, const std::string& field) {
+        for (const std::string& l : lines)
+            if (l.find("levels/bad_chain.json") != std::string::npos &&
+                l.find(objectPath) != std::string::npos && l.find(field) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(reported("Bad/Chain", "linksParent"));
+    EXPECT_TRUE(reported("Bad/Physical", "baseHinge"));
+    EXPECT_TRUE(reported("Bad/Physical", "linkTemplate"));
+
+    World& w = game.world();
+    GameObject* lineObject = w.CreateObject("Line");
+    auto* line = lineObject->AddComponent<LineRenderer>();
+    line->SetPositions(std::vector<Vec3>{P(0, 0), P(3, 0)});
+    GameObject* links = w.CreateObject("Links");
+    auto* chain = w.CreateObject("Code Chain")->AddComponent<FakeChainManager>();
+    chain->line = line;
+    chain->linksParent = links;
+    game.log.lines.clear();
+    game.Step(5);
+    EXPECT_EQ(links->transform().childCount(), 0u);
+    EXPECT_EQ(game.log.lines.size(), 1u);
+    EXPECT_TRUE(game.log.Contains("'Code Chain': fakeChainLink is missing"));
 }
 
 }  // namespace

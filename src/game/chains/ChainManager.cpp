@@ -1,20 +1,18 @@
 #include "game/chains/ChainManager.h"
 
-#include <cmath>
-#include <numbers>
-
+#include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/TweenSystem.h"
 
 namespace tether::game {
 
+namespace {
+constexpr float kQuarterTurn = 90.0f;
+}  // namespace
+
 float ChainManager::LineLength() const {
-    if (!line || line->positionCount() < 2) return 0;
-    float total = 0;
-    const auto& p = line->positions();
-    for (size_t i = 0; i + 1 < p.size(); ++i) total += glm::length(p[i + 1] - p[i]);
-    return total;
+    return line ? line->Length() : 0.0f;
 }
 
 int32_t ChainManager::TargetCount() const {
@@ -36,12 +34,20 @@ void ChainManager::OnUpdate() {
 void ChainManager::AddLink() {
     Transform& links = linksParent->transform();
     const size_t count = links.childCount();
-    if (count == 0 || !linkTemplate.root) return;
+    if (count == 0 || !linkTemplate.root) {
+        if (!reportedNoLink_)
+            Log::Write("ChainManager '" + gameObject().name() + "': " +
+                       (count == 0 ? "linksParent holds no link to grow from" : "linkTemplate is missing") +
+                       "; the chain does not grow");
+        reportedNoLink_ = true;
+        return;
+    }
     const Transform& last = *links.GetChild(count - 1);
     const Vec3 up = last.up();
-    // A quarter turn for every odd link: |sin(C pi/2)| is 1 for odd C and a float's breath from 0
-    // for even C.
-    const float angle = std::fabs(std::sin(float(count) * std::numbers::pi_v<float> / 2.0f)) * 90.0f;
+    // Every new link stands at right angles to the one before: a quarter turn one way after an odd
+    // count, back the other way after an even one, so the links alternate between two orientations
+    // instead of winding up.
+    const float angle = count % 2 == 1 ? kQuarterTurn : -kQuarterTurn;
 
     GameObject* link = world().Instantiate(*linkTemplate.root, &links);
     Transform& t = link->transform();

@@ -46,6 +46,7 @@ class ChainManager : public Component {
     void RemoveLink();
     // Ties baseHinge to the rigid body of the current last link (the delayed half of a removal).
     void Reattach();
+    bool reportedNoLink_ = false;
 };
 
 }  // namespace tether::game

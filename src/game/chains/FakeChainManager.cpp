@@ -54,14 +54,6 @@ Renderer* RootRenderer(GameObject& link) {
     return link.GetComponent<Renderer>();
 }
 
-// The first child of `parent` that is not about to be destroyed (a link removed earlier in this frame
-// is gone at the end of it and takes no part in a break).
-Transform* FirstLiveChild(const Transform& parent) {
-    for (size_t i = 0; i < parent.childCount(); ++i)
-        if (!parent.GetChild(i)->gameObject().destroyPending()) return parent.GetChild(i);
-    return nullptr;
-}
-
 }  // namespace
 
 void FakeChainManager::OnCreated() {
@@ -76,6 +68,12 @@ void FakeChainManager::OnCreated() {
     r->SetEnabled(false);
 }
 
+void FakeChainManager::OnDestroyed() {
+    if (!linksParent) return;
+    const Transform& links = linksParent->transform();
+    for (size_t i = 0; i < links.childCount(); ++i) world().Destroy(&links.GetChild(i)->gameObject());
+}
+
 void FakeChainManager::Configure(const Color& color, float maxLength) {
     chainColor = color;
     maxChainLength = maxLength;
@@ -86,11 +84,7 @@ void FakeChainManager::Configure(const Color& color, float maxLength) {
 }
 
 float FakeChainManager::GetLineLength() const {
-    if (!line || line->positionCount() < 2) return 0;
-    float total = 0;
-    const auto& p = line->positions();
-    for (size_t i = 0; i + 1 < p.size(); ++i) total += glm::length(p[i + 1] - p[i]);
-    return total;
+    return line ? line->Length() : 0.0f;
 }
 
 Vec3 FakeChainManager::GetBasePosition() const {
@@ -130,8 +124,14 @@ void FakeChainManager::OnUpdate() {
         PlaceLinks();
     } else if (positions.size() < links) {
         // The link at the handle end goes; the only link never does. The others keep their places
-        // until the count matches again.
-        if (links > 1) world().Destroy(&linksParent->transform().GetChild(links - 1)->gameObject());
+        // until the count matches again. The link leaves linksParent at once (it is drawn where it
+        // was until its destruction at the end of the frame), so a break later in this frame does
+        // not count it.
+        if (links > 1) {
+            GameObject& last = linksParent->transform().GetChild(links - 1)->gameObject();
+            last.transform().SetParent(nullptr, true);
+            world().Destroy(&last);
+        }
     } else {
         PlaceLinks();
     }
@@ -169,7 +169,7 @@ GameObject* FakeChainManager::NewBrokenLinksParent() {
     GameObject* broken = world().CreateObject(kBrokenLinksName, &transform());
     if (!linksParent) return broken;
     const Transform& links = linksParent->transform();
-    while (Transform* link = FirstLiveChild(links)) link->SetParent(&broken->transform(), true);
+    while (links.childCount() > 0) links.GetChild(0)->SetParent(&broken->transform(), true);
     return broken;
 }
 

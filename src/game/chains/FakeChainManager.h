@@ -65,6 +65,8 @@ class FakeChainManager : public Component {
   protected:
     void OnCreated() override;
     void OnUpdate() override;
+    // The links go with the chain visual, also when linksParent lies outside its own object.
+    void OnDestroyed() override;
 
   private:
     void AddLink();

@@ -19,6 +19,13 @@ void LineRenderer::SetPosition(int32_t index, const Vec3& p) {
 
 void LineRenderer::SetPositions(std::span<const Vec3> points) { positions_.assign(points.begin(), points.end()); }
 
+float LineRenderer::Length() const {
+    float total = 0;
+    for (size_t i = 0; i + 1 < positions_.size(); ++i)
+        total += glm::length(positions_[i + 1] - positions_[i]);
+    return total;
+}
+
 namespace {
 // The horizontal direction to the left of a segment (seen from above), or none for a vertical or
 // zero-length segment.

@@ -36,6 +36,8 @@ public:
     // Replaces every position (the count becomes points.size()).
     void SetPositions(std::span<const Vec3> points);
     const std::vector<Vec3>& positions() const { return positions_; }
+    // Sum of the straight distances between consecutive positions (0 with fewer than two).
+    float Length() const;
 
     // Appends the ribbon of a polyline as a triangle strip, two vertices per point (none for fewer
     // than two points). Joints are mitred, the mitre at most twice the half width.

@@ -117,6 +117,39 @@ TEST_F(WorldTest, DestructionTakesEffectAtTheEndOfTheFrameChildrenFirst) {
     EXPECT_TRUE(Take().empty());
 }
 
+// Records when it hears that code added it to an object already in the scene.
+class SizesItself : public Component {
+  public:
+    static constexpr const char* kTypeName = "SizesItself";
+
+  protected:
+    void OnAddedAtRunTime() override { Record(gameObject().name() + ".addedAtRunTime"); }
+    void OnCreated() override { Record(gameObject().name() + ".created"); }
+};
+
+// Only a component that code adds to an object in the scene hears it was added at run time, before
+// its created call (and also on an inactive object, whose created call waits); trees built outside
+// the scene and their copies do not.
+TEST_F(WorldTest, ComponentAddedAtRunTimeHearsItBeforeItsCreatedCall) {
+    world.CreateObject("Live")->AddComponent<SizesItself>();
+    EXPECT_EQ(Take(), (Calls{"Live.addedAtRunTime", "Live.created"}));
+    GameObject* asleep = world.CreateObject("Asleep");
+    asleep->SetActive(false);
+    asleep->AddComponent<SizesItself>();
+    EXPECT_EQ(Take(), (Calls{"Asleep.addedAtRunTime"}));
+    asleep->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"Asleep.created"}));
+
+    GameObject* tpl = world.CreateDetached("Built");
+    tpl->AddComponent<SizesItself>();
+    EXPECT_TRUE(Take().empty());
+    world.Instantiate(*tpl);
+    GameObject* tree = world.CreateDetached("Tree");
+    tree->AddComponent<SizesItself>();
+    world.AddToScene(tree);
+    EXPECT_EQ(Take(), (Calls{"Built.created", "Tree.created"}));
+}
+
 TEST_F(WorldTest, InactiveObjectsAreCreatedWhenFirstActivated) {
     GameObject* a = world.CreateObject("A");
     a->SetActive(false);

@@ -28,6 +28,26 @@ TEST(LineRendererTest, PositionsKeepTheirCapacityAndIgnoreOutOfRangeIndices) {
     EXPECT_EQ(line.positionCount(), 0);
 }
 
+// The line's length is the sum of its straight segments in 3D, heights included; a line of fewer
+// than two points has none.
+TEST(LineRendererTest, LengthSumsTheSegments) {
+    struct Case {
+        std::vector<Vec3> points;
+        float length;
+    };
+    const Case cases[] = {
+        {{}, 0.0f},
+        {{{3, 1, 2}}, 0.0f},
+        {{{0, 0, 0}, {3, 0, 4}}, 5.0f},
+        {{{0, 0, 0}, {3, 0, 4}, {3, 0, 4}, {3, 2, 4}}, 7.0f},
+    };
+    for (const Case& c : cases) {
+        LineRenderer line;
+        line.SetPositions(c.points);
+        EXPECT_FLOAT_EQ(line.Length(), c.length) << c.points.size() << " points";
+    }
+}
+
 TEST(LineRendererTest, RibbonIsFlatFacingUpAndWidthWide) {
     std::vector<MeshVertex> out;
     std::vector<Vec3> pts = {{0, 1, 0}, {2, 1, 0}, {2, 1, 3}};
