@@ -254,7 +254,7 @@ class LineLevel:
         self.children.append({
             "name": name, "position": v3(x, 0, z),
             "components": [{"type": "LockMechanic", "lockOBJ": f"{path}/LockBody", "keyOBJ": f"{path}/Keys/Key",
-                            "lockMechanicColor": COLORS[color][0], "lockMesh": f"{path}/LockBody/Shackle",
+                            "lockMechanicColor": COLORS[color][0], "lockMesh": f"{path}/LockBody",
                             "unlockParticle": f"{path}/Keys/Key/Sparks:ParticleEffect",
                             "poofPS": f"{path}/Poof:ParticleEffect",
                             "targetRotationKeyAfterUnlock": [0, 90, 0], "keyJumpTargetPos": f"{path}/JumpTarget"}],

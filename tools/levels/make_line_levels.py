@@ -42,7 +42,69 @@ def level_02():
     return lv, [("drag", [(-0.5, -2.3), (2.2, -1.3), (2.3, 1.3), (-0.5, 2.2)])]
 
 
-LEVELS = [level_01, level_02]
+def level_03():
+    lv = LineLevel("line_03", moves=2, comment="Posts in the way light up where the line wraps them.")
+    lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(1, 0))
+    lv.ball("Ball", (0.5, 3.5))
+    lv.base("red", at=(0.5, -3.2), handle=(0.5, -2.3), end=(0.5, 2.4), max_length=10, end_opens="Door",
+            pillars=[(0.5, -0.9), (0.3, 1.0)])
+    return lv, [("drag", [(0.5, -2.3), (1.6, -1.2), (1.4, 0.0), (-0.8, 0.4), (-0.8, 1.8), (0.5, 2.4)])]
+
+
+def level_04():
+    lv = LineLevel("line_04", moves=3, comment="Two lines, two doors over one ball: neither line may cross the other.")
+    lv.trapdoor("DoorRed", (2.5, 3.5), "red", open_dir=(-1, 0))
+    lv.trapdoor("DoorBlue", (2.5, 3.5), "blue", open_dir=(0, -1), lower=True)
+    lv.ball("Ball", (2.5, 3.5))
+    lv.obstacle("Block", (-1.5, 2.0), (2.2, 0.6))
+    lv.base("blue", at=(2.0, -3.2), handle=(2.0, -2.3), end=(-1.3, 0.6), max_length=8, end_opens="DoorBlue")
+    lv.base("red", at=(-2.0, -3.2), handle=(-2.0, -2.3), end=(2.0, 2.8), max_length=12, end_opens="DoorRed")
+    return lv, [("drag", [(2.0, -2.3), (-1.3, 0.6)]),
+                ("drag", [(-2.0, -2.3), (-2.7, -0.5), (-2.75, 2.6), (-1.5, 2.8), (2.0, 2.8)])]
+
+
+def level_05():
+    lv = LineLevel("line_05", moves=2, comment="Around the long side the chain is too short: go round the near end.")
+    lv.obstacle("Block", (1.0, 0.0), (3.0, 0.8))
+    lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(1, 0))
+    lv.ball("Ball", (0.5, 3.5))
+    lv.base("red", at=(0.5, -3.2), handle=(0.5, -2.3), end=(0.5, 2.4), max_length=6.6, end_opens="Door")
+    return lv, [("drag", [(0.5, -2.3), (-0.9, -0.9), (-0.9, 0.9), (0.5, 2.4)])]
+
+
+def level_06():
+    lv = LineLevel("line_06", moves=3, comment="The blue ring opens the gate that the red handle must pass.")
+    lv.obstacle("WallLeft", (-1.5, 1.0), (3.0, 0.5))
+    lv.obstacle("WallRight", (2.25, 1.0), (1.5, 0.5))
+    lv.wall_door("Gate", (1.0, 1.0), (1.0, 0.5), "blue", switch_at=(-1.0, -1.5))
+    lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(-1, 0))
+    lv.ball("Ball", (0.5, 3.5))
+    lv.base("blue", at=(-2.2, -3.2), handle=(-2.2, -2.3), end=(-2.0, -1.0), max_length=5, end_opens="Gate")
+    lv.base("red", at=(1.0, -3.2), handle=(1.0, -2.3), end=(1.0, 2.5), max_length=8, end_opens="Door")
+    return lv, [("drag", [(-2.2, -2.3), (-2.0, -1.0)]), ("drag", [(1.0, -2.3), (1.0, 2.5)])]
+
+
+def level_07():
+    lv = LineLevel("line_07", moves=2, comment="Only the handle of the lock's colour opens it: bump the key.")
+    lv.lock("Lock", (-1.5, 3.5), "blue", key_at=(1.5, 1.0), jump_to=(2.6, 3.6))
+    lv.ball("Ball", (-1.5, 3.5))
+    lv.base("red", at=(-1.5, -3.2), handle=(-1.5, -2.3), end=(-2.3, 0.5), max_length=8)
+    lv.base("blue", at=(1.5, -3.2), handle=(1.5, -2.3), end=(2.3, -0.5), max_length=8)
+    return lv, [("drag", [(1.5, -2.3), (1.5, 0.4), (1.5, 0.6)])]
+
+
+def level_08():
+    lv = LineLevel("line_08", moves=2, width=6, height=12,
+                   comment="A long board: when the handle passes the middle the camera glides up.")
+    lv.trapdoor("Door", (-0.5, 5.5), "green", open_dir=(1, 0))
+    lv.ball("Ball", (-0.5, 5.5))
+    lv.obstacle("Block", (0.5, 1.0), (3.0, 0.8))
+    lv.camera_volume("LookAhead", (0, 0.5), (6, 1.5), target=(0, 13.6, -2.4))
+    lv.base("green", at=(-0.5, -4.2), handle=(-0.5, -3.3), end=(-0.5, 4.3), max_length=13, end_opens="Door")
+    return lv, [("drag", [(-0.5, -3.3), (-1.6, -0.2), (-1.6, 2.2), (-0.5, 4.3)])]
+
+
+LEVELS = [level_01, level_02, level_03, level_04, level_05, level_06, level_07]
 
 
 def frames_for(path):
