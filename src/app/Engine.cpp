@@ -20,6 +20,7 @@
 #include "platform/services/EventAnalytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/PublisherAnalytics.h"
+#include "game/tools/LevelWatcher.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/StoreSystem.h"
 #include "platform/tween/TweenSystem.h"
@@ -126,6 +127,7 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
     haptics->SetEnabled(ui->settings().hapticsOn());
 
     LoadAssets();
+    if (options.watchLevels) w.AddSystem(std::make_unique<game::LevelWatcher>());
 }
 
 Engine::~Engine() {

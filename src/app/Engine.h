@@ -21,6 +21,8 @@ struct EngineOptions {
     std::string dataDir;
     std::string assetsDir;
     bool logToFile = true;
+    // A level author's loop: the level being played is rebuilt whenever its file changes.
+    bool watchLevels = false;
     // Window runs only: open a window (false for an offscreen drawing test with its own window).
     int windowWidth = 540;
     int windowHeight = 960;

@@ -30,6 +30,7 @@ void PrintHelp() {
         "  --screenshot FILE       save a frame as PNG (with --at-frame N, default the last frame)\n"
         "  --at-frame N            the frame --screenshot captures\n"
         "  --validate              check every scene and template under assets/, exit 1 on any error\n"
+        "  --watch                 rebuild the level being played whenever its file changes on disk\n"
         "  --assets DIR            the assets folder (default: the source tree's assets/)\n"
         "  --help                  this text\n"
         "  --version               the version\n",
@@ -42,6 +43,7 @@ struct Options {
     std::string dataDir, scene = "Boot", input, record, screenshot, assets;
     long atFrame = -1;
     bool validate = false;
+    bool watch = false;
 };
 
 bool ParseNumber(const char* text, long& out) {
@@ -73,6 +75,8 @@ int Parse(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (a == "--validate") {
             o.validate = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--frames" || a == "--at-frame") {
             if (!(v = value(a.c_str()))) return 2;
             long n = 0;
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
     tether::EngineOptions eo;
     eo.headless = o.headless || o.validate;
     eo.dataDir = o.dataDir;
+    eo.watchLevels = o.watch;
     eo.assetsDir = o.assets.empty() ? TETHER_DEFAULT_ASSETS_DIR : o.assets;
     tether::Engine engine(eo);
 

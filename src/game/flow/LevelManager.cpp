@@ -62,6 +62,22 @@ Task LevelManager::SpawnLevelSequence() {
     if (loader* bridge = loader::INSTANCE.Get()) bridge->LogLevelLevelStarted(StoreGetInt(world(), kLevelKey, 0));
 }
 
+void LevelManager::RebuildLevel() { world().StartSequence(this, RebuildSequence()); }
+
+const std::string& LevelManager::CurrentTemplatePath() const {
+    static const std::string kNone;
+    if (lastLevelIndex < 0 || size_t(lastLevelIndex) >= levelTemplates.size()) return kNone;
+    return levelTemplates[size_t(lastLevelIndex)].path;
+}
+
+Task LevelManager::RebuildSequence() {
+    DestroyCurrentLevel();
+    co_await WaitEndOfFrame{};
+    if (lastLevelIndex < 0 || size_t(lastLevelIndex) >= levelTemplates.size()) co_return;
+    curLevel = Build(lastLevelIndex);
+    if (OnLevelSpawned.HasSubscribers()) OnLevelSpawned.Raise();
+}
+
 Task LevelManager::RetrySequence() {
     DestroyCurrentLevel();
     co_await WaitEndOfFrame{};

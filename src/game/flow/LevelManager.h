@@ -5,6 +5,7 @@
 // Ownership: the level built last is this object's first child; the manager destroys it before
 // building another. `curLevel` follows every build, the in-place retry included.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/Event.h"
@@ -33,6 +34,11 @@ public:
     int32_t GetLevel() const { return LEVEL; }
     void Retry();
     void DestroyCurrentLevel();
+    // Builds the level last spawned again from its template as it is now (a level author's reload),
+    // and announces it like a spawn; no level start is reported.
+    void RebuildLevel();
+    // The template file of the level last spawned; empty before the first spawn.
+    const std::string& CurrentTemplatePath() const;
     // The template index a spawn picks for `level` with `count` templates (draws from the random
     // source past the end of the list).
     static int32_t ChooseTemplateIndex(int32_t level, int32_t count, Random& random);
@@ -43,6 +49,7 @@ protected:
 private:
     Task SpawnLevelSequence();
     Task RetrySequence();
+    Task RebuildSequence();
     Level* Build(int32_t index);
 };
 

@@ -159,6 +159,26 @@ TemplateRef DataLoader::FindTemplate(std::string_view rawPath, std::string& prob
     return TemplateRef{done.root, path};
 }
 
+TemplateRef DataLoader::ReloadTemplate(const std::string& rawPath, DataErrors& errors) {
+    const std::string path = dataimpl::NormalizeAssetPath(rawPath);
+    auto it = templates_.find(path);
+    if (it == templates_.end()) return LoadTemplate(rawPath, errors);
+    TemplateEntry previous = std::move(it->second);
+    templates_.erase(it);
+    templateOrder_.erase(std::remove(templateOrder_.begin(), templateOrder_.end(), path), templateOrder_.end());
+    DataErrors fresh;
+    TemplateRef ref = LoadTemplate(path, fresh);
+    if (ref.root && fresh.ok()) {
+        if (GameObject* old = previous.root.Get()) world_.Destroy(old);
+        return ref;
+    }
+    // The new text does not build: the last good tree stays in use.
+    if (GameObject* failed = ref.root.Get()) world_.Destroy(failed);
+    templates_[path] = std::move(previous);
+    errors.Append(fresh);
+    return TemplateRef{templates_[path].root, path};
+}
+
 TemplateRef DataLoader::LoadTemplate(const std::string& path, DataErrors& errors) {
     std::string problem;
     const size_t before = errors.count();

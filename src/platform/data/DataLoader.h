@@ -59,6 +59,10 @@ class DataLoader : public System {
     TemplateRef LoadTemplate(const std::string& path, DataErrors& errors);
     // A copy of the template in the scene under `parent` (World::Instantiate); null on error.
     GameObject* Instantiate(const std::string& path, Transform* parent, DataErrors& errors);
+    // Reads the template's file again and, when it builds without error, replaces the cached tree
+    // (the old tree is destroyed; copies already made are independent and stay). On any error the
+    // cached tree is kept and the errors are returned. Templates that name this one are not rebuilt.
+    TemplateRef ReloadTemplate(const std::string& path, DataErrors& errors);
     // Paths of every template asked for so far, loaded or not, in first-asked order.
     const std::vector<std::string>& templatePaths() const { return templateOrder_; }
 
@@ -66,6 +70,10 @@ class DataLoader : public System {
     // Text that stands in for the file at `relPath` (relative to assets/), for tests and tools. Must be
     // set before the file is first loaded: cached templates are not reloaded.
     void SetFileText(const std::string& relPath, std::string text);
+    // The text of an asset file as the loader would read it (a stand-in text first).
+    bool ReadAssetText(const std::string& relPath, std::string& text, std::string& problem) const {
+        return ReadAsset(relPath, text, problem);
+    }
 
   private:
     friend class DataLoaderTemplates;
