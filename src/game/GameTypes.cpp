@@ -5,6 +5,7 @@
 #include "game/chains/ChainManager.h"
 #include "game/chains/FakeChainManager.h"
 #include "game/chains/GoalManager.h"
+#include "game/chains/LevelGoals.h"
 #include "game/feedback/SoundsManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
@@ -60,6 +61,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<ChainLengthDisplayManager>();
     registry.Add<ChainInfo>();
     registry.Add<GoalManager>();
+    registry.Add<LevelGoals>();
     // tools
     registry.Add<ScreenShotManager>();
 }

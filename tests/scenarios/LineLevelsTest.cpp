@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "game/chains/GoalManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LevelManager.h"
 #include "game/objects/DoorMechanic.h"
 #include "game/objects/LockMechanic.h"
+#include "game/puzzle/ColorBase.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiFlowKit.h"
 #include "support/GameFixture.h"
 
@@ -75,3 +78,27 @@ TEST_P(LineLevelPhysics, ShutDoorsHoldTheBallAndOpenOnesLetItFall) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LineLevelPhysics, ::testing::ValuesIn(LineLevelNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The goal panel counts, per colour, the rings still to fill: one entry each for line_04's blue and
+// red rings, stepping down as a base becomes valid and back up when it breaks.
+TEST(LineLevelGoals, ThePanelCountsTheRingsStillToFill) {
+    GameFixture game;
+    StartLevel(game, "line_04");
+    GoalManager* goals = GoalManager::INSTANCE.Get();
+    ASSERT_NE(goals, nullptr);
+    auto shown = [&] {
+        std::string out;
+        for (auto& info : goals->allChainInfos) out += info->chainAmount->text() + " ";
+        return out;
+    };
+    ASSERT_EQ(goals->allChainInfos.size(), 2u);
+    EXPECT_EQ(shown(), "1 1 ");
+    auto* red = game.world().Find("LevelManager/Level/Base_red")->GetComponent<ColorBase>();
+    EXPECT_TRUE(ColorsEqual(goals->allChainInfos[1]->colorInfo, red->GetColor()));
+    red->SetAsValid();
+    game.Step();
+    EXPECT_EQ(shown(), "1 0 ");
+    red->BreakChain(Vec2(0, 0));
+    game.Step();
+    EXPECT_EQ(shown(), "1 1 ");
+}
