@@ -13,14 +13,15 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from catalog import LEVELS  # noqa: E402
-from shapes import CELL_SIZE  # noqa: E402
+from shapes import CELL_HEIGHT, CELL_SIZE, GRAVITY, PIECE_LIFT  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-CELL_HEIGHT = 0.3
-BOARD_THICKNESS = 0.3
-PIECE_LIFT = 0.02          # pieces rest just above the board, so resting pieces touch nothing
-HOLDER_TRIGGER_DEPTH = 0.9
-HOLDER_TRIGGER_RADIUS = 0.3
+BOARD_THICKNESS = 0.2
+# The holder's trigger sits just under the board: a dropped piece is released (and pushed toward the
+# trough) as soon as its top has passed the board's underside, so the push never drives it into the
+# board and the fall before it is short.
+HOLDER_TRIGGER_RADIUS = 0.25
+HOLDER_TRIGGER_DEPTH = BOARD_THICKNESS + CELL_HEIGHT + 0.02 + HOLDER_TRIGGER_RADIUS
 FIRST_TAP_FRAME = 40       # the level is built at the end of the first frame; let it settle
 TAP_GAP_FRAMES = 45        # 0.75 s: a turn takes 0.35 s, a drop about 0.4 s
 
@@ -158,6 +159,10 @@ def main():
         print(f"{lv.name}: {len(lv.pieces)} pieces, shortest {len(taps)}, budget {budget}, last tap frame {last}")
     with open(os.path.join(sol_dir, "levels.txt"), "w") as f:
         f.write("\n".join(index) + "\n")
+    project_path = os.path.join(ROOT, "assets", "project.json")
+    project = json.load(open(project_path))
+    if project["physics"]["gravity"] != [0, -GRAVITY, 0]:
+        sys.exit(f"assets/project.json: physics.gravity must be [0, -{GRAVITY}, 0], as the solver assumes")
     with open(mats_path, "w") as f:
         json.dump(dict(sorted(mats.items())), f, indent=1)
         f.write("\n")
