@@ -22,8 +22,9 @@ namespace tether::testing {
 
 class GameFixture {
 public:
-    // dataDir "-" (the default): the save store in memory and no files.
-    explicit GameFixture(std::string dataDir = "-");
+    // dataDir "-" (the default): the save store in memory and no files. assetsDir: the shipped assets,
+    // or a folder of the test's own.
+    explicit GameFixture(std::string dataDir = "-", std::string assetsDir = TETHER_ASSETS_DIR);
     ~GameFixture();
 
     Engine& engine() { return *engine_; }

@@ -19,9 +19,11 @@
 // records with a `static void Describe(StructBuilder<S>&)`.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -91,7 +93,30 @@ struct FieldInfo {
     // Data files must give this field (a reference, template or asset: a non-empty one). Set with
     // StructBuilder::Required(); the data loader and the validator report a file that leaves it out.
     bool required = false;
+    // Numbers only: the values a data file may give (inclusive). Set with StructBuilder::Range(); the
+    // data loader refuses a file whose value lies outside, naming the field.
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool HasRange() const {
+        return min > -std::numeric_limits<double>::infinity() ||
+               max < std::numeric_limits<double>::infinity();
+    }
     const void* Get(const void* owner) const { return access(const_cast<void*>(owner)); }
+};
+
+// What a component type's data check sees and reports to. A type opts in with
+//   static void CheckData(const T& self, DataCheck& check);
+// The data loader runs it on every component a file names, once every reference of the file is
+// resolved (templates it names are loaded), and refuses the file on any problem, as on any other error.
+// Checks cover what a field declaration cannot say (a list that must name templates of some kind, a
+// scene name); they never touch the world.
+class DataCheck {
+  public:
+    virtual ~DataCheck() = default;
+    // Reports a problem with `field` of the component being checked.
+    virtual void Problem(std::string_view field, std::string_view message) = 0;
+    // Whether assets/scenes/NAME.json exists.
+    virtual bool SceneExists(std::string_view name) const = 0;
 };
 
 // Describes a component type: its name for data files, how to make one, and its fields (base first).
@@ -100,6 +125,8 @@ struct TypeInfo {
     const TypeInfo* base = nullptr;
     std::unique_ptr<Component> (*create)() = nullptr;  // null for abstract types
     bool (*isInstance)(const Component*) = nullptr;
+    // The type's data check (see DataCheck), or null.
+    void (*checkData)(const Component&, DataCheck&) = nullptr;
     std::vector<FieldInfo> ownFields;
     // Own fields of every type from the root base down, in declaration order.
     std::vector<const FieldInfo*> AllFields() const;
@@ -155,6 +182,15 @@ public:
     // Marks the field declared last as required in data files: b.Field<&Handle::moveSpeed>("moveSpeed").Required();
     StructBuilder& Required() {
         if (!fields_.empty()) fields_.back().required = true;
+        return *this;
+    }
+    // Limits the number declared last to [min, max] in data files: b.Field<&Level::Moves>("Moves").Range(1,
+    // 999);
+    StructBuilder& Range(double min, double max) {
+        if (!fields_.empty()) {
+            fields_.back().min = min;
+            fields_.back().max = max;
+        }
         return *this;
     }
 
@@ -301,6 +337,9 @@ const TypeInfo& TypeOf() {
         }
         t.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
         if constexpr (requires(FieldBuilder<T>& b) { T::Describe(b); }) {
+        if constexpr (requires(const T& c, DataCheck& d) { T::CheckData(c, d); }) {
+            t.checkData = [](const Component& c, DataCheck& d) { T::CheckData(static_cast<const T&>(c), d); };
+        }
             FieldBuilder<T> b(t.ownFields);
             T::Describe(b);
         }
