@@ -22,6 +22,8 @@ BOARD_THICKNESS = 0.2
 # board and the fall before it is short.
 HOLDER_TRIGGER_RADIUS = 0.25
 HOLDER_TRIGGER_DEPTH = BOARD_THICKNESS + CELL_HEIGHT + 0.02 + HOLDER_TRIGGER_RADIUS
+PIT_DEPTH = 0.5
+PIT_MARGIN = 0.6
 FIRST_TAP_FRAME = 40       # the level is built at the end of the first frame; let it settle
 TAP_GAP_FRAMES = 45        # 0.75 s: a turn takes 0.35 s, a drop about 0.4 s
 
@@ -104,8 +106,12 @@ def level_object(lv, budget):
         "children": [
             {"name": "Board", "children": board},
             {"name": "Slots", "children": slots},
-            {"name": "Pit", "position": [0, -1.4, 0],
-             "components": [{"type": "MeshRenderer", "shape": {"kind": "box", "size": [lv.width + 1, 0.1, lv.height + 1]},
+            # The dark frame round the board and the pit under its slots: close under the board, so that
+            # seen at the camera's tilt the far row of tiles stays inside it; released pieces fall out of
+            # sight through it.
+            {"name": "Pit", "position": [0, -PIT_DEPTH, 0],
+             "components": [{"type": "MeshRenderer",
+                             "shape": {"kind": "box", "size": [lv.width + 2 * PIT_MARGIN, 0.1, lv.height + 2 * PIT_MARGIN]},
                              "material": "Pit"}]},
             {"name": "Holders", "children": holders},
             {"name": "Shapes", "children": shapes},
