@@ -38,8 +38,9 @@ GameplayHud BuildGameplayHud(World& world, Transform* parent) {
     cap.anchoredPosition = {0, 8};
 
     hud.collisionImage = CreateImage(world, "CollisionImage", root, style::kHitMarker, ImageShape::Circle);
-    hud.collisionImage->outlineWidth = 12;
-    RectOf(*hud.collisionImage).Place({0.5f, 0.5f}, {0, 0}, {140, 140});
+    // Bold enough to see on a phone; the game pulses it at each strike.
+    hud.collisionImage->outlineWidth = 26;
+    RectOf(*hud.collisionImage).Place({0.5f, 0.5f}, {0, 0}, {240, 240});
     hud.collisionImage->gameObject().SetActive(false);
     return hud;
 }

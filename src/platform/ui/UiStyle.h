@@ -23,7 +23,7 @@ constexpr Color kToggleOn{1.0f, 1.0f, 1.0f, 0.92f};
 constexpr Color kToggleOff{0.20f, 0.23f, 0.30f, 0.92f};
 constexpr Color kToggleOffIcon{1.0f, 1.0f, 1.0f, 0.9f};
 constexpr Color kStrike{0.93f, 0.27f, 0.27f, 1};
-constexpr Color kHitMarker{1.0f, 0.32f, 0.25f, 0.95f};
+constexpr Color kHitMarker{1.0f, 0.20f, 0.16f, 1};
 
 // Type sizes (pixels).
 constexpr int kTitleSize = 84;
