@@ -1,6 +1,7 @@
 """Writes the shape-puzzle level files, their materials and their recorded solutions.
 
     python3 tools/levels/make_levels.py          (from the repository root)
+    python3 tools/levels/make_levels.py --check  (writes nothing; exit 1 if a file differs: CTest runs it)
 
 Outputs: assets/levels/level_NN.json (one template per level), the piece and board materials in
 assets/materials.json (merged with the materials already there), tests/scenarios/solutions/level_NN.txt
@@ -136,9 +137,24 @@ def solution_script(lv, taps):
 
 
 def main():
-    os.makedirs(os.path.join(ROOT, "assets", "levels"), exist_ok=True)
+    check = "--check" in sys.argv[1:]
+    stale = []
+
+    def output(path, text):
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text:
+            return
+        if check:
+            stale.append(os.path.relpath(path, ROOT))
+            return
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+
+    project = json.load(open(os.path.join(ROOT, "assets", "project.json")))
+    if project["physics"]["gravity"] != [0, -GRAVITY, 0]:
+        sys.exit(f"assets/project.json: physics.gravity must be [0, -{GRAVITY}, 0], as the solver assumes")
     sol_dir = os.path.join(ROOT, "tests", "scenarios", "solutions")
-    os.makedirs(sol_dir, exist_ok=True)
     mats_path = os.path.join(ROOT, "assets", "materials.json")
     mats = json.load(open(mats_path)) if os.path.exists(mats_path) else {}
     mats.update({
@@ -155,23 +171,16 @@ def main():
         for p in lv.pieces:
             mats[material_name("Piece", p.color)] = {"shader": "lit", "_BaseColor": p.color}
             mats[material_name("Slot", p.color)] = {"shader": "unlit", "_BaseColor": shade(p.color, 0.55)}
-        with open(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), "w") as f:
-            json.dump(level_object(lv, budget), f, indent=1)
-            f.write("\n")
+        output(os.path.join(ROOT, "assets", "levels", lv.name + ".json"),
+               json.dumps(level_object(lv, budget), indent=1) + "\n")
         script, last = solution_script(lv, taps)
-        with open(os.path.join(sol_dir, lv.name + ".txt"), "w") as f:
-            f.write(script)
+        output(os.path.join(sol_dir, lv.name + ".txt"), script)
         index.append(f"{lv.name} {budget} {len(taps)} levels/{lv.name}.json")
         print(f"{lv.name}: {len(lv.pieces)} pieces, shortest {len(taps)}, budget {budget}, last tap frame {last}")
-    with open(os.path.join(sol_dir, "levels.txt"), "w") as f:
-        f.write("\n".join(index) + "\n")
-    project_path = os.path.join(ROOT, "assets", "project.json")
-    project = json.load(open(project_path))
-    if project["physics"]["gravity"] != [0, -GRAVITY, 0]:
-        sys.exit(f"assets/project.json: physics.gravity must be [0, -{GRAVITY}, 0], as the solver assumes")
-    with open(mats_path, "w") as f:
-        json.dump(dict(sorted(mats.items())), f, indent=1)
-        f.write("\n")
+    output(os.path.join(sol_dir, "levels.txt"), "\n".join(index) + "\n")
+    output(mats_path, json.dumps(dict(sorted(mats.items())), indent=1) + "\n")
+    if stale:
+        sys.exit("out of date with tools/levels (run python3 tools/levels/make_levels.py): " + ", ".join(stale))
 
 
 if __name__ == "__main__":
