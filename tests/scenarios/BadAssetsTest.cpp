@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <sstream>
 
+#include "game/flow/GameController.h"
+#include "game/flow/Level.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -125,6 +128,25 @@ TEST_P(BadAssets, TheValidatorNamesFileObjectAndFieldAndTheGameRunsOn) {
     game.StepSeconds(3);
     EXPECT_EQ(game.log.Contains(d.expected), d.logged) << Joined(game.log.lines);
     EXPECT_GT(game.frame(), 6 * 60);
+}
+
+// A budget below one move set in code (no file to refuse) would leave the player stuck: no tap works
+// and no game-over comes. The level plays with one move, and says so once.
+TEST(BadAssets, ALevelStartedWithNoMovesPlaysWithOne) {
+    for (const int32_t moves : {0, -3, std::numeric_limits<int32_t>::min()}) {
+        GameFixture game;
+        game.Load("Main");
+        game.Step();
+        GameObject* obj = game.world().CreateObject("CodeLevel");
+        auto* level = obj->AddComponent<game::Level>();
+        level->Moves = moves;
+        game.Step();
+        ASSERT_NE(game::GameController::Instance.Get(), nullptr);
+        EXPECT_EQ(game::GameController::Instance->movesCount, 1) << "Moves " << moves;
+        EXPECT_EQ(game.log.Count("Level 'CodeLevel': Moves " + std::to_string(moves) +
+                                 " is outside 1..9999; clamped"),
+                  1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, BadAssets, ::testing::ValuesIn(kDamages),
