@@ -10,6 +10,8 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiFlowKit.h"
+#include "platform/ui/UiSystem.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -74,18 +76,24 @@ TEST(HudContrast, EveryTextOfTheGameSceneReachesFourAndAHalfToOne) {
     // What a translucent panel may also lie over: the light tiles and the dark frame of the board.
     const Color grounds[] = {sky, Color(0xe9 / 255.0f, 0xed / 255.0f, 0xf3 / 255.0f, 1),
                              Color(0x2a / 255.0f, 0x2f / 255.0f, 0x3a / 255.0f, 1)};
-    std::vector<Text*> texts;
-    for (GameObject* root : game.world().roots())
-        root->GetComponentsInChildren(texts, /*includeInactive=*/true);
-    ASSERT_GE(texts.size(), 8u) << "the HUD, the tutorial, the screens and the purse";
-    for (const Text* text : texts) {
-        const std::vector<Color> layers = Backdrops(text->gameObject());
-        for (size_t g = 0; g < (layers.empty() ? 1 : std::size(grounds)); ++g) {
-            Color back = grounds[g];
-            for (auto it = layers.rbegin(); it != layers.rend(); ++it) back = Over(*it, back);
-            const double ratio = Contrast(Over(text->color, back), back);
-            EXPECT_GE(ratio, kMinContrast)
-                << PathOf(text->gameObject()) << " \"" << text->text() << "\" on ground " << g;
+    // The settings toggles are checked on and off.
+    for (const bool on : {true, false}) {
+        game.world().GetSystem<UiSystem>()->settings().SetSoundOn(on);
+        game.world().GetSystem<UiSystem>()->settings().SetHapticsOn(on);
+        UiFlowKit::Instance()->ShowGameScreen();
+        std::vector<Text*> texts;
+        for (GameObject* root : game.world().roots())
+            root->GetComponentsInChildren(texts, /*includeInactive=*/true);
+        ASSERT_GE(texts.size(), 8u) << "the HUD, the tutorial, the screens and the purse";
+        for (const Text* text : texts) {
+            const std::vector<Color> layers = Backdrops(text->gameObject());
+            for (size_t g = 0; g < (layers.empty() ? 1 : std::size(grounds)); ++g) {
+                Color back = grounds[g];
+                for (auto it = layers.rbegin(); it != layers.rend(); ++it) back = Over(*it, back);
+                const double ratio = Contrast(Over(text->color, back), back);
+                EXPECT_GE(ratio, kMinContrast) << PathOf(text->gameObject()) << " \"" << text->text()
+                                               << "\" on ground " << g << (on ? "" : ", settings off");
+            }
         }
     }
 }
