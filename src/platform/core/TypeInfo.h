@@ -115,7 +115,7 @@ class DataCheck {
     virtual ~DataCheck() = default;
     // Reports a problem with `field` of the component being checked.
     virtual void Problem(std::string_view field, std::string_view message) = 0;
-    // Whether assets/scenes/NAME.json exists.
+    // Whether the world can load scene NAME (built in code, or assets/scenes/NAME.json).
     virtual bool SceneExists(std::string_view name) const = 0;
 };
 

@@ -36,7 +36,7 @@ struct BuildContext {
     TemplateSource& templates;
     // A detached object that holds copies of templates placed at the top of a file for a moment.
     std::function<GameObject*()> staging;
-    // Whether assets/scenes/NAME.json exists (for component data checks).
+    // Whether the world can load scene NAME (for component data checks).
     std::function<bool(std::string_view)> sceneExists;
 };
 
