@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "game/GameTypes.h"
 #include "platform/audio/AudioSource.h"
@@ -14,6 +15,7 @@
 #include "platform/data/MaterialDesc.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/render/CoincidentRenderers.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/AnalyticsOutput.h"
@@ -29,6 +31,30 @@
 namespace tether {
 
 namespace {
+// What the render module draws: its shader names and the one property it reads.
+const MaterialRules& DrawableMaterials() {
+    static const std::vector<std::string_view> shaders = [] {
+        std::vector<std::string_view> out;
+        for (const char* name : EnumNames(ShaderKind{})) out.emplace_back(name);
+        return out;
+    }();
+    static const std::string_view properties[] = {Material::kMainColor};
+    static const MaterialRules rules{shaders, properties};
+    return rules;
+}
+
+// Two mesh renderers at one place flicker: which shows changes from run to run.
+void ReportCoincidentRenderers(const GameObject& root, const std::string& label, DataErrors& errors) {
+    for (const CoincidentPair& p : FindCoincidentRenderers(root)) {
+        char at[96];
+        std::snprintf(at, sizeof at, "(%g, %g, %g)", double(p.position.x), double(p.position.y),
+                      double(p.position.z));
+        errors.Add(
+            label, p.secondPath, "position",
+            std::string("a renderer at the same place as ") + p.firstPath + " " + at + ": they flicker");
+    }
+}
+
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -153,7 +179,7 @@ void Engine::LoadAssets() {
     for (const auto& e : report.errors) Log::Write(e);
 
     DataErrors errors;
-    for (const MaterialDesc& d : LoadMaterialDescs(assetsDir_, errors)) {
+    for (const MaterialDesc& d : LoadMaterialDescs(assetsDir_, errors, DrawableMaterials())) {
         Material m(d.name, Color::White(), ShaderFromName(d.shader));
         for (const auto& [prop, colour] : d.colors) m.SetColor(prop, colour);
         render->materials().Add(m);
@@ -177,7 +203,10 @@ void Engine::LoadAssets() {
 
 int Engine::ValidateAssets(std::vector<std::string>& errors) {
     const DataLoader* loader = world_->GetSystem<DataLoader>();
-    return tether::ValidateAssets(assetsDir_, types_, loader->sources().assets, errors);
+    ValidateOptions options;
+    options.materials = DrawableMaterials();
+    options.checkTemplate = ReportCoincidentRenderers;
+    return tether::ValidateAssets(assetsDir_, types_, loader->sources().assets, errors, options);
 }
 
 }  // namespace tether

@@ -2,6 +2,7 @@
 // sequence and its timings, retry, the labels, and the in-place next level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -189,9 +190,10 @@ class FailureDelay : public ::testing::TestWithParam<FailDelayCase> {};
 TEST_P(FailureDelay, GameOverShowsAfterTheDelayOfTheCallThatScheduledIt) {
     const FailDelayCase& c = GetParam();
     GameFixture game;
-    StartShell(game, BudgetOf(c.movesBefore));
+    // A level's budget is at least 1 move; fewer are left once moves have been spent.
+    StartShell(game, BudgetOf(std::max(1, c.movesBefore)));
     GameController& gc = Controller();
-    ASSERT_EQ(gc.movesCount, c.movesBefore);
+    gc.movesCount = c.movesBefore;
     if (c.decrement) {
         gc.DecrementMoves();
     } else {
@@ -392,18 +394,27 @@ TEST(Labels, MovesLabelClampsToZeroAndNineHundredNinetyNine) {
         int moves;
         const char* label;
     };
-    const std::vector<Case> cases = {{-3, "0"}, {0, "0"}, {7, "7"}, {999, "999"}, {1000, "999"}};
+    // Level data holds budgets of 1 or more (the loader refuses less); the count itself goes below 1
+    // as the last moves are spent, and the label shows 0 then.
+    const std::vector<Case> levelBudgets = {{1, "1"}, {7, "7"}, {999, "999"}, {1000, "999"}};
+    const std::vector<Case> spent = {{0, "0"}, {-3, "0"}};
     ShellSetup setup;
     setup.levels.clear();
-    for (const Case& c : cases) setup.levels.push_back(LevelSetup{.moves = c.moves});
+    for (const Case& c : levelBudgets) setup.levels.push_back(LevelSetup{.moves = c.moves});
     GameFixture game;
     AddShellFiles(game, setup);
-    for (size_t i = 0; i < cases.size(); ++i) {
+    for (size_t i = 0; i < levelBudgets.size(); ++i) {
         ASSERT_TRUE(game.store().SetInt("LEVEL", int(i)).ok());
         game.Load(kShellScene);
         game.Step();  // the level starts and sets the budget
-        EXPECT_EQ(Controller().movesCount, cases[i].moves);
-        EXPECT_EQ(TextOf(Controller().movesText), cases[i].label) << "budget " << cases[i].moves;
+        EXPECT_EQ(Controller().movesCount, levelBudgets[i].moves);
+        EXPECT_EQ(TextOf(Controller().movesText), levelBudgets[i].label)
+            << "budget " << levelBudgets[i].moves;
+    }
+    for (const Case& c : spent) {
+        Controller().movesCount = c.moves;
+        Controller().UpdateMovesUI();
+        EXPECT_EQ(TextOf(Controller().movesText), c.label) << "count " << c.moves;
     }
 }
 

@@ -93,7 +93,7 @@ PictureStats Measure(const fs::path& png) {
 TEST(ScreenShot, TwoPressesSaveTwoPicturesOfTheBoardNumberedOnFromTheLastRun) {
     TempDir dir;
     {
-        GameFixture game(dir.path.string(), /*drawn=*/true);
+        GameFixture game(dir.path.string(), TETHER_ASSETS_DIR, /*drawn=*/true);
         game.Load("Main");
         game.Step(30);
         PressJ(game);
@@ -111,7 +111,7 @@ TEST(ScreenShot, TwoPressesSaveTwoPicturesOfTheBoardNumberedOnFromTheLastRun) {
                 EXPECT_LT(stats.dark, 0.5) << entry.path();
             }
     }
-    GameFixture next(dir.path.string(), /*drawn=*/true);
+    GameFixture next(dir.path.string(), TETHER_ASSETS_DIR, /*drawn=*/true);
     next.Load("Main");
     next.Step(5);
     PressJ(next);
@@ -139,7 +139,7 @@ TEST(ScreenShot, NothingSavedLeavesTheNumberAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameFixture game(dir.path.string(), c.drawn);
+        GameFixture game(dir.path.string(), TETHER_ASSETS_DIR, c.drawn);
         game.Load("Main");
         auto* shots = game.world().Find("Developer Tools")->GetComponent<ScreenShotManager>();
         ASSERT_NE(shots, nullptr);

@@ -2,9 +2,10 @@
 // built for each case: struck turns, the free time after a clean turn, the move budget, release from
 // the holder and counting in the trough, and taps that must do nothing.
 //
-// The levels follow the shipped layout (tools/levels/make_levels.py): a 1-unit board grid whose top is
-// y = 0, pieces of 0.8-wide cells resting 0.02 above it, each on a holder at its pivot whose local z
-// axis points up, and the holder's trigger volume below the board.
+// The levels are laid out as the shipped ones are (tools/levels/make_levels.py), with sizes of their
+// own (0.3-high cells, a trigger 0.9 below the pivot): a 1-unit board grid whose top is y = 0, pieces of
+// 0.8-wide cells resting 0.02 above it, each on a holder at its pivot whose local z axis points up, and
+// the holder's trigger volume below the board.
 #include <gtest/gtest.h>
 
 #include <cmath>

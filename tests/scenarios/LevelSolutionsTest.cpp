@@ -83,6 +83,53 @@ TEST_P(LevelSolutions, RecordedSolutionCompletesTheLevelWithinItsBudget) {
     EXPECT_EQ(UiFlowKit::Instance()->shownStars(), 3);
 }
 
+struct GroundTap {
+    float x = 0, z = 0;
+};
+
+// The taps of a recorded solution, in order, without their frames.
+std::vector<GroundTap> SolutionTaps(const std::string& level) {
+    std::vector<GroundTap> out;
+    std::ifstream in(SolutionPath(level));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        int frame = 0;
+        std::string phase, space;
+        GroundTap tap;
+        if (s >> frame >> phase >> space >> tap.x >> tap.z && phase == "down" && space == "ground")
+            out.push_back(tap);
+    }
+    return out;
+}
+
+// A player who knows the answer taps at a brisk pace: each tap 0.4 s after the one before, just after
+// the previous turn (0.35 s) has ended. A piece that has dropped must be out of the next piece's sweep
+// by then, or the right order loses its moves to strikes.
+TEST_P(LevelSolutions, RecordedSolutionCompletesWhenTappedBriskly) {
+    constexpr int kTapGapFrames = 24;
+    const auto levels = ReadIndex();
+    const int index = GetParam();
+    ASSERT_LT(size_t(index), levels.size());
+    const ShippedLevel& level = levels[size_t(index)];
+    const std::vector<GroundTap> taps = SolutionTaps(level.name);
+    ASSERT_EQ(int(taps.size()), level.shortest) << level.name;
+    GameFixture game;
+    StartAt(game, index);
+    game.StepSeconds(0.5);
+    GameController* gc = GameController::Instance.Get();
+    ASSERT_NE(gc, nullptr);
+    for (const GroundTap& tap : taps) {
+        game.TapGround(tap.x, tap.z);
+        game.Step(kTapGapFrames);
+    }
+    for (int i = 0; i < 20 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::LevelComplete; ++i)
+        game.Step();
+    EXPECT_EQ(game.Plays("general_2_strike"), 0) << level.name << ": a turn of the solution struck a piece";
+    EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::LevelComplete) << level.name;
+    EXPECT_FALSE(gc->alreadyFailed) << level.name;
+}
+
 std::vector<int> ShippedLevelIndices() {
     std::vector<int> out;
     for (size_t i = 0; i < ReadIndex().size(); ++i) out.push_back(int(i));

@@ -8,20 +8,20 @@
 namespace tether::testing {
 
 namespace {
-EngineOptions Options(const std::string& dataDir, bool drawn) {
+EngineOptions Options(const std::string& dataDir, const std::string& assetsDir, bool drawn) {
     EngineOptions o;
     o.headless = !drawn;
     o.dataDir = dataDir;
-    o.assetsDir = TETHER_ASSETS_DIR;
+    o.assetsDir = assetsDir;
     o.logToFile = false;
     return o;
 }
 }  // namespace
 
-GameFixture::GameFixture(std::string dataDir, bool drawn) {
+GameFixture::GameFixture(std::string dataDir, std::string assetsDir, bool drawn) {
     // TETHER_TEST_LOG=1 shows the game's log while a test runs.
     Log::SetEchoToStderr(std::getenv("TETHER_TEST_LOG") != nullptr);
-    engine_ = std::make_unique<Engine>(Options(dataDir, drawn));
+    engine_ = std::make_unique<Engine>(Options(dataDir, assetsDir, drawn));
     analytics = std::make_unique<RecordingAnalyticsSink>(engine_->analytics());
     // Scripted ground points are converted through the scene's main camera at that frame.
     input().SetWorldToScreen([this](const Vec3& p) { return GroundToScreen(p.x, p.z); });

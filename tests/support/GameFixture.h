@@ -22,9 +22,10 @@ namespace tether::testing {
 
 class GameFixture {
 public:
-    // dataDir "-" (the default): the save store in memory and no files. drawn: a real window and GL
-    // context (SDL_VIDEODRIVER=offscreen in tests), so that frames are drawn and can be captured.
-    explicit GameFixture(std::string dataDir = "-", bool drawn = false);
+    // dataDir "-" (the default): the save store in memory and no files. assetsDir: the shipped assets,
+    // or a folder of the test's own. drawn: a real window and GL context (SDL_VIDEODRIVER=offscreen in
+    // tests), so that frames are drawn and can be captured.
+    explicit GameFixture(std::string dataDir = "-", std::string assetsDir = TETHER_ASSETS_DIR, bool drawn = false);
     ~GameFixture();
 
     Engine& engine() { return *engine_; }

@@ -20,29 +20,29 @@ LEVELS = [
     # Two pieces far apart, four turns in all.
     Level("level_03", 5, 7, [Piece("Corner", (1, 4), L3, 3, AMBER), Piece("Bar", (3, 1), I3, 1, SKY)],
           spare_moves=1),
-    # The bar sweeps through the corner: drop the corner first.
-    Level("level_04", 5, 7, [Piece("Bar", (2, 3), I3, 1, VIOLET), Piece("Corner", (3, 1), L3, 1, CORAL)],
+    # The bar sweeps through the corner: turn the corner twice and drop it first.
+    Level("level_04", 5, 7, [Piece("Bar", (2, 2), I3, 1, VIOLET), Piece("Corner", (2, 4), L3, 2, CORAL)],
           spare_moves=1),
     # Three pieces; the tee must go before the bar can turn.
     Level("level_05", 5, 7, [Piece("Tee", (3, 2), T4, 2, TEAL), Piece("Domino", (3, 4), D2, 1, AMBER),
                              Piece("Bar", (1, 4), I3, 1, LIME)], spare_moves=1),
-    # The long piece and the corner block each other: their turns interleave.
-    Level("level_06", 6, 8, [Piece("Ell", (2, 3), L4, 3, SKY), Piece("Corner", (2, 5), L3, 2, CORAL),
-                             Piece("Domino", (4, 4), D2, 1, VIOLET)], spare_moves=1),
+    # The long piece sweeps through the corner and the domino: both must drop before it turns.
+    Level("level_06", 6, 8, [Piece("Ell", (2, 4), L4, 3, SKY), Piece("Corner", (4, 6), L3, 2, CORAL),
+                             Piece("Domino", (3, 2), D2, 1, VIOLET)], spare_moves=1),
     # Four pieces, no spare move.
     Level("level_07", 6, 8, [Piece("Ess", (3, 3), S4, 1, LIME), Piece("Tee", (1, 5), T4, 2, AMBER),
                              Piece("Bar", (4, 1), I3, 1, TEAL), Piece("Corner", (3, 6), L3, 1, CORAL)],
           spare_moves=0),
     # Four pieces, nine turns, no spare move: the domino must wait for everything else.
-    Level("level_08", 6, 8, [Piece("Tee", (3, 1), T4, 3, AMBER), Piece("Ell", (2, 3), L4, 2, TEAL),
-                             Piece("Jay", (3, 5), J4, 1, CORAL), Piece("Domino", (4, 4), D2, 3, LIME)],
+    Level("level_08", 6, 8, [Piece("Tee", (4, 3), T4, 3, AMBER), Piece("Ell", (3, 5), L4, 2, TEAL),
+                             Piece("Jay", (2, 2), J4, 1, CORAL), Piece("Domino", (3, 1), D2, 3, LIME)],
           spare_moves=0),
-    # Four pieces; the bar and the corner must clear the way for the long piece.
-    Level("level_09", 6, 8, [Piece("Ess", (1, 6), S4, 1, VIOLET), Piece("Pee", (3, 4), P5, 3, SKY),
-                             Piece("Corner", (1, 2), L3, 2, AMBER), Piece("Bar", (1, 4), I3, 1, CORAL)],
+    # Four pieces; the ess, the corner and the bar must clear the way for the long piece.
+    Level("level_09", 6, 8, [Piece("Ess", (1, 5), S4, 1, VIOLET), Piece("Pee", (3, 3), P5, 3, SKY),
+                             Piece("Corner", (1, 3), L3, 2, AMBER), Piece("Bar", (1, 1), I3, 1, CORAL)],
           spare_moves=1),
-    # Four pieces; the long jay turns three times, around the domino's drop.
-    Level("level_10", 6, 8, [Piece("Tee", (4, 3), T4, 2, AMBER), Piece("Jay", (2, 5), J4, 3, SKY),
-                             Piece("Bar", (2, 2), I3, 1, LIME), Piece("Domino", (1, 6), D2, 1, CORAL)],
+    # Four pieces; the long jay turns three times, once the other three have dropped.
+    Level("level_10", 6, 8, [Piece("Tee", (3, 3), T4, 2, AMBER), Piece("Jay", (2, 5), J4, 3, SKY),
+                             Piece("Bar", (1, 1), I3, 1, LIME), Piece("Domino", (4, 1), D2, 1, CORAL)],
           spare_moves=1),
 ]

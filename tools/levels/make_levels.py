@@ -1,6 +1,7 @@
 """Writes the shape-puzzle level files, their materials and their recorded solutions.
 
     python3 tools/levels/make_levels.py          (from the repository root)
+    python3 tools/levels/make_levels.py --check  (writes nothing; exit 1 if a file differs: CTest runs it)
 
 Outputs: assets/levels/level_NN.json (one template per level), the piece and board materials in
 assets/materials.json (merged with the materials already there), tests/scenarios/solutions/level_NN.txt
@@ -13,14 +14,17 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from catalog import LEVELS  # noqa: E402
-from shapes import CELL_SIZE  # noqa: E402
+from shapes import CELL_HEIGHT, CELL_SIZE, GRAVITY, PIECE_LIFT  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-CELL_HEIGHT = 0.3
-BOARD_THICKNESS = 0.3
-PIECE_LIFT = 0.02          # pieces rest just above the board, so resting pieces touch nothing
-HOLDER_TRIGGER_DEPTH = 0.9
-HOLDER_TRIGGER_RADIUS = 0.3
+BOARD_THICKNESS = 0.2
+# The holder's trigger sits just under the board: a dropped piece is released (and pushed toward the
+# trough) as soon as its top has passed the board's underside, so the push never drives it into the
+# board and the fall before it is short.
+HOLDER_TRIGGER_RADIUS = 0.25
+HOLDER_TRIGGER_DEPTH = BOARD_THICKNESS + CELL_HEIGHT + 0.02 + HOLDER_TRIGGER_RADIUS
+PIT_DEPTH = 0.5
+PIT_MARGIN = 0.6
 FIRST_TAP_FRAME = 40       # the level is built at the end of the first frame; let it settle
 TAP_GAP_FRAMES = 45        # 0.75 s: a turn takes 0.35 s, a drop about 0.4 s
 
@@ -103,8 +107,12 @@ def level_object(lv, budget):
         "children": [
             {"name": "Board", "children": board},
             {"name": "Slots", "children": slots},
-            {"name": "Pit", "position": [0, -1.4, 0],
-             "components": [{"type": "MeshRenderer", "shape": {"kind": "box", "size": [lv.width + 1, 0.1, lv.height + 1]},
+            # The dark frame round the board and the pit under its slots: close under the board, so that
+            # seen at the camera's tilt the far row of tiles stays inside it; released pieces fall out of
+            # sight through it.
+            {"name": "Pit", "position": [0, -PIT_DEPTH, 0],
+             "components": [{"type": "MeshRenderer",
+                             "shape": {"kind": "box", "size": [lv.width + 2 * PIT_MARGIN, 0.1, lv.height + 2 * PIT_MARGIN]},
                              "material": "Pit"}]},
             {"name": "Holders", "children": holders},
             {"name": "Shapes", "children": shapes},
@@ -129,9 +137,24 @@ def solution_script(lv, taps):
 
 
 def main():
-    os.makedirs(os.path.join(ROOT, "assets", "levels"), exist_ok=True)
+    check = "--check" in sys.argv[1:]
+    stale = []
+
+    def output(path, text):
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text:
+            return
+        if check:
+            stale.append(os.path.relpath(path, ROOT))
+            return
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+
+    project = json.load(open(os.path.join(ROOT, "assets", "project.json")))
+    if project["physics"]["gravity"] != [0, -GRAVITY, 0]:
+        sys.exit(f"assets/project.json: physics.gravity must be [0, -{GRAVITY}, 0], as the solver assumes")
     sol_dir = os.path.join(ROOT, "tests", "scenarios", "solutions")
-    os.makedirs(sol_dir, exist_ok=True)
     mats_path = os.path.join(ROOT, "assets", "materials.json")
     mats = json.load(open(mats_path)) if os.path.exists(mats_path) else {}
     mats.update({
@@ -148,19 +171,16 @@ def main():
         for p in lv.pieces:
             mats[material_name("Piece", p.color)] = {"shader": "lit", "_BaseColor": p.color}
             mats[material_name("Slot", p.color)] = {"shader": "unlit", "_BaseColor": shade(p.color, 0.55)}
-        with open(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), "w") as f:
-            json.dump(level_object(lv, budget), f, indent=1)
-            f.write("\n")
+        output(os.path.join(ROOT, "assets", "levels", lv.name + ".json"),
+               json.dumps(level_object(lv, budget), indent=1) + "\n")
         script, last = solution_script(lv, taps)
-        with open(os.path.join(sol_dir, lv.name + ".txt"), "w") as f:
-            f.write(script)
+        output(os.path.join(sol_dir, lv.name + ".txt"), script)
         index.append(f"{lv.name} {budget} {len(taps)} levels/{lv.name}.json")
         print(f"{lv.name}: {len(lv.pieces)} pieces, shortest {len(taps)}, budget {budget}, last tap frame {last}")
-    with open(os.path.join(sol_dir, "levels.txt"), "w") as f:
-        f.write("\n".join(index) + "\n")
-    with open(mats_path, "w") as f:
-        json.dump(dict(sorted(mats.items())), f, indent=1)
-        f.write("\n")
+    output(os.path.join(sol_dir, "levels.txt"), "\n".join(index) + "\n")
+    output(mats_path, json.dumps(dict(sorted(mats.items())), indent=1) + "\n")
+    if stale:
+        sys.exit("out of date with tools/levels (run python3 tools/levels/make_levels.py): " + ", ".join(stale))
 
 
 if __name__ == "__main__":

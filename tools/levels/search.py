@@ -55,18 +55,20 @@ def search(name, w, h, recipe, want_naive_strikes, seed, tries=3000, spare=1):
 
 if __name__ == "__main__":
     recipes = {
-        "level_09": (6, 8, [("Tee", C.T4, 2, C.AMBER), ("Jay", C.J4, 3, C.SKY), ("Bar", C.I3, 1, C.LIME),
+        "level_04": (5, 7, [("Bar", C.I3, 1, C.VIOLET), ("Corner", C.L3, 2, C.CORAL)], 1),
+        "level_06": (6, 8, [("Ell", C.L4, 3, C.SKY), ("Corner", C.L3, 2, C.CORAL), ("Domino", C.D2, 1, C.VIOLET)], 2),
+        "level_08": (6, 8, [("Tee", C.T4, 3, C.AMBER), ("Ell", C.L4, 2, C.TEAL), ("Jay", C.J4, 1, C.CORAL),
+                            ("Domino", C.D2, 3, C.LIME)], 1),
+        "level_09": (6, 8, [("Ess", C.S4, 1, C.VIOLET), ("Pee", C.P5, 3, C.SKY), ("Corner", C.L3, 2, C.AMBER),
+                            ("Bar", C.I3, 1, C.CORAL)], 2),
+        "level_10": (6, 8, [("Tee", C.T4, 2, C.AMBER), ("Jay", C.J4, 3, C.SKY), ("Bar", C.I3, 1, C.LIME),
                             ("Domino", C.D2, 1, C.CORAL)], 2),
-        "level_10": (6, 8, [("Ess", C.S4, 1, C.VIOLET), ("Pee", C.P5, 3, C.SKY), ("Corner", C.L3, 2, C.AMBER),
-                            ("Bar", C.I3, 1, C.CORAL)], 3),
-        "level_11": (6, 8, [("Pee", C.P5, 2, C.VIOLET), ("Jay", C.J4, 1, C.SKY), ("Tee", C.T4, 1, C.AMBER),
-                            ("Bar", C.I3, 1, C.LIME), ("Corner", C.L3, 3, C.CORAL)], 3),
     }
     names = sys.argv[1:] or list(recipes)
     for name in names:
         w, h, recipe, want = recipes[name]
         found = None
-        for seed in range(8):
+        for seed in range(20):
             found = search(name, w, h, recipe, want, seed)
             if found:
                 break

@@ -4,6 +4,12 @@ The geometry matches the level files that make_levels.py writes: cells are boxes
 1-unit grid, a holder turns its piece about the pivot cell's centre, a turn follows the out-quadratic
 ease over 0.35 s sampled at the frames the game steps (1/60 s), and a turn strikes when a turning cell
 comes within STRIKE_MARGIN of a cell of another piece still on the board.
+
+A player who knows the answer taps briskly: TAP_GAP_FRAMES after the previous tap, just after its turn
+has ended. A piece that the previous tap dropped has then only begun to fall: for the first
+falling_frames() frames of the next turn it is still in the band of the pieces on the board, and a turn
+that sweeps its slot then strikes it. The solver counts such a turn as a strike, so the recorded
+solution wins at that pace, and at any slower one.
 """
 import math
 from collections import deque
@@ -13,6 +19,27 @@ CELL_SIZE = 0.8
 STRIKE_MARGIN = 0.04      # boxes closer than this count as touching
 CLEAR_MARGIN = 0.09       # a turn that passes closer than this but does not touch is ambiguous
 TURN_FRAMES = 21          # 0.35 s at 60 frames per second
+TAP_GAP_FRAMES = 24       # 0.4 s between the taps of a brisk player
+GRAVITY = 30.0            # world units/s^2, as in assets/project.json
+CELL_HEIGHT = 0.2         # thin pieces: a short fall takes a dropped piece out of the way
+PIECE_LIFT = 0.02         # pieces rest just above the board, so resting pieces touch nothing
+FALL_CLEARANCE = CELL_HEIGHT + PIECE_LIFT + 0.06   # drop after which a falling piece is below the band
+
+
+def falling_frames():
+    """Frames of a brisk next turn during which the piece dropped by the previous tap is still in the way.
+
+    The dropped piece is set free when its turn ends (frame TURN_FRAMES after its tap) and falls from
+    rest, one fixed step (1/60 s, semi-implicit Euler) per frame; the next turn's first frame is the
+    frame of the next tap. One frame of slack covers the order of the updates within a frame.
+    """
+    dt = 1.0 / 60.0
+    steps, v, drop = 0, 0.0, 0.0
+    while drop < FALL_CLEARANCE:
+        steps += 1
+        v += GRAVITY * dt
+        drop += v * dt
+    return max(0, min(TURN_FRAMES, steps - (TAP_GAP_FRAMES - TURN_FRAMES) + 1))
 
 
 def rotate(offset, turns):
@@ -71,13 +98,14 @@ def separation(a, b):
     return best
 
 
-def turn_clearance(piece, turns_done, others):
-    """Smallest gap between the turning piece and the cells of `others` (lists of cells) over the turn."""
+def turn_clearance(piece, turns_done, others, frames=TURN_FRAMES):
+    """Smallest gap between the turning piece and the cells of `others` (lists of cells) over the first
+    `frames` frames of the turn."""
     px, pz = piece.pivot
     offsets = [(x - px, z - pz) for x, z in piece.cells(turns_done)]
     static = [square_corners(x, z, 0) for cells in others for x, z in cells]
     least = 1e9
-    for f in range(1, TURN_FRAMES + 1):
+    for f in range(1, frames + 1):
         angle = (math.pi / 2) * ease_out_quad(f / TURN_FRAMES)
         c, s = math.cos(angle), math.sin(angle)
         for dx, dz in offsets:
@@ -105,6 +133,13 @@ class Level:
             self.holes |= set(p.slot())
 
     def check(self):
+        # Two slots that share a cell would put two tiles at one place on the board.
+        slots = {}
+        for p in self.pieces:
+            for c in p.slot():
+                if c in slots:
+                    raise ValueError(f"{self.name}: the slots of {slots[c]} and {p.name} share the cell {c}")
+                slots[c] = p.name
         seen = {}
         for p in self.pieces:
             for c in p.cells(0):
@@ -124,10 +159,21 @@ class Level:
         """A cell over a hole, or off the board, has nothing under it."""
         return cell in self.holes or not (0 <= cell[0] < self.width and 0 <= cell[1] < self.height)
 
-    def step(self, state, i):
-        """Taps piece i in `state` (tuple of turns done, None once dropped). Returns (state, struck)."""
+    def falling_gap(self, i, done, j):
+        """Clearance of piece i turning from `done` against piece j just dropped into its slot."""
+        key = ("falling", i, done % 4, j)
+        if key not in self._gaps:
+            frames = falling_frames()
+            self._gaps[key] = turn_clearance(self.pieces[i], done, [self.pieces[j].slot()], frames) if frames else 1e9
+        return self._gaps[key]
+
+    def step(self, state, i, falling=None):
+        """Taps piece i in `state` (tuple of turns done, None once dropped), briskly after the tap that
+        dropped piece `falling` (None: no piece is falling). Returns (state, struck)."""
         p = self.pieces[i]
         done = state[i]
+        if falling is not None and falling != i and self.falling_gap(i, done, falling) < CLEAR_MARGIN:
+            return state, True
         gap = 1e9
         for j in range(len(state)):
             if j == i or state[j] is None:
@@ -147,26 +193,31 @@ class Level:
         return tuple(new), False
 
     def solve(self):
-        """Shortest list of taps (piece indices) that drops every piece; strikes are never useful."""
-        start = tuple(0 for _ in self.pieces)
+        """Shortest list of taps (piece indices) that drops every piece when tapped briskly; strikes are
+        never useful. A search state is the turns done and the piece the last tap dropped, if any."""
+        start = (tuple(0 for _ in self.pieces), None)
         prev = {start: None}
         queue = deque([start])
         while queue:
-            s = queue.popleft()
+            node = queue.popleft()
+            s, falling = node
             if all(v is None for v in s):
                 taps = []
-                while prev[s] is not None:
-                    s, i = prev[s]
+                while prev[node] is not None:
+                    node, i = prev[node]
                     taps.append(i)
                 return list(reversed(taps))
             for i, v in enumerate(s):
                 if v is None or v >= 8:
                     continue
-                n, struck = self.step(s, i)
-                if struck or n in prev:
+                n, struck = self.step(s, i, falling)
+                if struck:
                     continue
-                prev[n] = (s, i)
-                queue.append(n)
+                nxt = (n, i if n[i] is None else None)
+                if nxt in prev:
+                    continue
+                prev[nxt] = (node, i)
+                queue.append(nxt)
         raise ValueError(f"{self.name}: no solution")
 
     def strikes_in_naive_order(self):

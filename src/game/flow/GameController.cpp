@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/feedback/SoundsManager.h"
+#include "game/feedback/StrikeFeedback.h"
 #include "game/flow/GameStore.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
@@ -154,6 +155,7 @@ void GameController::CollideObjectHit(Vec3 collisionPoint) {
                                                           canvas->worldCamera.Get(), &local);
     if (RectTransform* rect = marker->GetComponent<RectTransform>()) rect->SetAnchoredPosition(local);
     marker->gameObject().SetActive(true);
+    StrikeFeedback::Play(world(), marker, movesText.Get());
     world().Invoke(this, &GameController::disableHitImage, 1.0f);
 }
 

@@ -1,5 +1,7 @@
 #include "game/flow/Level.h"
 
+#include <algorithm>
+
 #include "game/flow/GameController.h"
 #include "game/flow/TutorialManager.h"
 #include "game/shapes/ShapeObject.h"
@@ -17,6 +19,11 @@ void Level::OnSceneStart() {
             Log::Write("Level '" + gameObject().name() + "': tutorialIndex " + std::to_string(tutorialIndex) +
                        " names no tutorial overlay");
         }
+    }
+    if (Moves < kMinMoves || Moves > kMaxMoves) {
+        Log::Write("Level '" + gameObject().name() + "': Moves " + std::to_string(Moves) + " is outside " +
+                   std::to_string(kMinMoves) + ".." + std::to_string(kMaxMoves) + "; clamped");
+        Moves = std::clamp(Moves, kMinMoves, kMaxMoves);
     }
     if (GameController* gc = GameController::Instance.Get()) {
         gc->movesCount = Moves;

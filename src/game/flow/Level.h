@@ -15,8 +15,12 @@ public:
         b.Field<&Level::ObjToDisableOnComplete>("ObjToDisableOnComplete");
         b.Field<&Level::isTutorial>("isTutorial");
         b.Field<&Level::tutorialIndex>("tutorialIndex");
-        b.Field<&Level::Moves>("Moves");
+        b.Field<&Level::Moves>("Moves").Range(kMinMoves, kMaxMoves);
     }
+    // A budget below one move leaves the player stuck (no tap works, no game-over comes): the level
+    // plays with at least kMinMoves, whatever was set.
+    static constexpr int32_t kMinMoves = 1;
+    static constexpr int32_t kMaxMoves = 9999;
 
     int32_t colorBasesAmount = 0;  // set when the level starts
     int32_t validColorBases = 0;

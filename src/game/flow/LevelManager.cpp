@@ -86,4 +86,14 @@ Task LevelManager::RetrySequence() {
     curLevel = Build(lastLevelIndex);
 }
 
+void LevelManager::CheckData(const LevelManager& self, DataCheck& check) {
+    for (size_t i = 0; i < self.levelTemplates.size(); ++i) {
+        const TemplateRef& ref = self.levelTemplates[i];
+        const GameObject* root = ref.root.Get();
+        if (root && !root->GetComponent<Level>())
+            check.Problem("levelTemplates[" + std::to_string(i) + "]",
+                          ref.path + " has no Level component at its root");
+    }
+}
+
 }  // namespace tether::game

@@ -20,8 +20,10 @@ public:
     static constexpr const char* kTypeName = "LevelManager";
     static constexpr const char* kLevelKey = "LEVEL";
     static void Describe(FieldBuilder<LevelManager>& b) {
-        b.Field<&LevelManager::levelTemplates>("levelTemplates");
+        b.Field<&LevelManager::levelTemplates>("levelTemplates").Required();
     }
+    // Every template of the list is a level: a Level component at its root.
+    static void CheckData(const LevelManager& self, DataCheck& check);
 
     static inline int32_t LEVEL = 0;
     std::vector<TemplateRef> levelTemplates;

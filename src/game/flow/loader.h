@@ -25,6 +25,10 @@ class loader : public Component {
 public:
     static constexpr const char* kTypeName = "loader";
     static void Describe(FieldBuilder<loader>& b) { b.Field<&loader::levelToLoad>("levelToLoad"); }
+    static void CheckData(const loader& self, DataCheck& check) {
+        if (!check.SceneExists(self.levelToLoad))
+            check.Problem("levelToLoad", "names no scene (no assets/scenes/" + self.levelToLoad + ".json)");
+    }
 
     static inline Ref<loader> INSTANCE;
     std::string levelToLoad = "Main";

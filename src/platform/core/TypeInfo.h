@@ -19,9 +19,11 @@
 // records with a `static void Describe(StructBuilder<S>&)`.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -91,26 +93,51 @@ struct FieldInfo {
     // Data files must give this field (a reference, template or asset: a non-empty one). Set with
     // StructBuilder::Required(); the data loader and the validator report a file that leaves it out.
     bool required = false;
+    // Numbers only: the values a data file may give (inclusive). Set with StructBuilder::Range(); the
+    // data loader refuses a file whose value lies outside, naming the field.
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool HasRange() const {
+        return min > -std::numeric_limits<double>::infinity() ||
+               max < std::numeric_limits<double>::infinity();
+    }
     const void* Get(const void* owner) const { return access(const_cast<void*>(owner)); }
 };
 
-// What a component type's own data check found wrong with one component's level data, one entry per
-// problem, each naming its field. Filled by a type's `static void CheckData(const T&, FieldProblems&)`,
-// which checks what a field declaration cannot say (a value range, a sibling component the object
-// must carry). The data loader reports each entry with the file and object path; at run time
-// ReportDataProblems (DataCheck.h) writes them as one log line.
-class FieldProblems {
+// What a component type's data check sees and reports to. A type opts in with
+//   static void CheckData(const T& self, DataCheck& check);
+// The data loader runs it on every component a file names, once every reference of the file is
+// resolved (templates it names are loaded), and refuses the file on any problem, as on any other error.
+// Checks cover what a field declaration cannot say (a list that must name templates of some kind, a
+// scene name); they never touch the world.
+class DataCheck {
+  public:
+    virtual ~DataCheck() = default;
+    // Reports a problem with `field` of the component being checked.
+    virtual void Problem(std::string_view field, std::string_view message) = 0;
+    // Whether the world can load scene NAME (built in code, or assets/scenes/NAME.json).
+    virtual bool SceneExists(std::string_view name) const = 0;
+};
+
+// The problems a data check found, kept for reporting later (the run-time check of a component that
+// reached the game with broken level data). Scenes count as existing: at run time there is no
+// loader to ask, and the loader has checked them when the file was read.
+class FieldProblems final : public DataCheck {
 public:
-    struct Problem {
+    struct Entry {
         std::string field;
         std::string message;
     };
     void Add(std::string field, std::string message) { problems_.push_back({std::move(field), std::move(message)}); }
+    void Problem(std::string_view field, std::string_view message) override {
+        Add(std::string(field), std::string(message));
+    }
+    bool SceneExists(std::string_view) const override { return true; }
     bool empty() const { return problems_.empty(); }
-    const std::vector<Problem>& problems() const { return problems_; }
+    const std::vector<Entry>& problems() const { return problems_; }
 
 private:
-    std::vector<Problem> problems_;
+    std::vector<Entry> problems_;
 };
 
 // Describes a component type: its name for data files, how to make one, and its fields (base first).
@@ -119,9 +146,9 @@ struct TypeInfo {
     const TypeInfo* base = nullptr;
     std::unique_ptr<Component> (*create)() = nullptr;  // null for abstract types
     bool (*isInstance)(const Component*) = nullptr;
+    // The type's data check (see DataCheck), or null.
+    void (*checkData)(const Component&, DataCheck&) = nullptr;
     std::vector<FieldInfo> ownFields;
-    // The type's own data check (T::CheckData), or null. Base types' checks are not chained.
-    void (*checkData)(const Component&, FieldProblems&) = nullptr;
     // Own fields of every type from the root base down, in declaration order.
     std::vector<const FieldInfo*> AllFields() const;
     const FieldInfo* FindField(std::string_view fieldName) const;
@@ -176,6 +203,15 @@ public:
     // Marks the field declared last as required in data files: b.Field<&Handle::moveSpeed>("moveSpeed").Required();
     StructBuilder& Required() {
         if (!fields_.empty()) fields_.back().required = true;
+        return *this;
+    }
+    // Limits the number declared last to [min, max] in data files: b.Field<&Level::Moves>("Moves").Range(1,
+    // 999);
+    StructBuilder& Range(double min, double max) {
+        if (!fields_.empty()) {
+            fields_.back().min = min;
+            fields_.back().max = max;
+        }
         return *this;
     }
 
@@ -325,8 +361,15 @@ const TypeInfo& TypeOf() {
             FieldBuilder<T> b(t.ownFields);
             T::Describe(b);
         }
-        if constexpr (requires(const T& c, FieldProblems& p) { T::CheckData(c, p); }) {
-            t.checkData = [](const Component& c, FieldProblems& p) { T::CheckData(static_cast<const T&>(c), p); };
+        // A check may take the DataCheck itself, or collect into FieldProblems (which is reported on).
+        if constexpr (requires(const T& c, DataCheck& d) { T::CheckData(c, d); }) {
+            t.checkData = [](const Component& c, DataCheck& d) { T::CheckData(static_cast<const T&>(c), d); };
+        } else if constexpr (requires(const T& c, FieldProblems& p) { T::CheckData(c, p); }) {
+            t.checkData = [](const Component& c, DataCheck& d) {
+                FieldProblems found;
+                T::CheckData(static_cast<const T&>(c), found);
+                for (const auto& e : found.problems()) d.Problem(e.field, e.message);
+            };
         }
         return t;
     }();

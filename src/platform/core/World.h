@@ -99,6 +99,7 @@ public:
     using SceneBuilder = std::function<bool(World&)>;
     // Code-built scenes by name; checked before the fallback loader (data files).
     void RegisterScene(const std::string& name, SceneBuilder build);
+    bool IsSceneRegistered(const std::string& name) const { return scenes_.count(name) > 0; }
     void SetSceneLoader(std::function<bool(World&, const std::string& name)> loader);
     // Replaces the current scene at phase 2 of the next frame.
     void LoadScene(const std::string& name);

@@ -42,11 +42,11 @@ std::vector<std::string> JsonFiles(const std::string& assetsDir, DataErrors& err
 }  // namespace
 
 int ValidateAssets(const std::string& assetsDir, const TypeRegistry& types, const AssetResolvers& assets,
-                   std::vector<std::string>& errors, std::span<const std::string_view> knownShaders) {
+                   std::vector<std::string>& errors, const ValidateOptions& options) {
     std::vector<DataErrors> reports(1);
     CheckDeclarations(types, reports.back());
     DataSources sources{assetsDir, types, assets, LoadProjectSettings(assetsDir, reports.back())};
-    LoadMaterialDescs(assetsDir, reports.back(), knownShaders);
+    LoadMaterialDescs(assetsDir, reports.back(), options.materials);
 
     World world;
     world.SetPlaying(false);
@@ -62,7 +62,9 @@ int ValidateAssets(const std::string& assetsDir, const TypeRegistry& types, cons
             const std::string name = rel.substr(slash + 1, rel.size() - slash - 1 - 5);
             reports.back() = loader.CheckScene(name);
         } else {
-            loader.LoadTemplate(rel, reports.back());
+            const TemplateRef ref = loader.LoadTemplate(rel, reports.back());
+            if (const GameObject* root = ref.root.Get(); root && options.checkTemplate)
+                options.checkTemplate(*root, "assets/" + rel, reports.back());
         }
     }
 

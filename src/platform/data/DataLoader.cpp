@@ -1,6 +1,7 @@
 #include "platform/data/DataLoader.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/data/FileBuilder.h"
 #include "platform/data/TextFile.h"
@@ -51,13 +52,23 @@ bool DataLoader::ReadAsset(const std::string& relPath, std::string& text, std::s
     return dataimpl::ReadTextFile(sources_.assetsDir + "/" + relPath, text, problem);
 }
 
+bool DataLoader::SceneExists(std::string_view name) const {
+    if (world_.IsSceneRegistered(std::string(name))) return true;
+    const std::string rel = dataimpl::NormalizeAssetPath("scenes/" + std::string(name) + ".json");
+    if (name.empty() || rel.empty() || rel.find('/', 7) != std::string::npos) return false;
+    if (fileTexts_.count(rel)) return true;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(sources_.assetsDir + "/" + rel, ec);
+}
+
 std::vector<GameObject*> DataLoader::Build(const std::string& label, std::string_view text, bool scene,
                                            DataErrors& errors) {
     auto staging = [this] {
         if (!staging_) staging_ = world_.CreateDetached("(data loader staging)");
         return staging_.Get();
     };
-    const dataimpl::BuildContext context{world_, sources_, *templateSource_, staging};
+    auto sceneExists = [this](std::string_view name) { return SceneExists(name); };
+    const dataimpl::BuildContext context{world_, sources_, *templateSource_, staging, sceneExists};
     return dataimpl::BuildFile(context, text, label, scene ? FileKind::Scene : FileKind::Template, errors);
 }
 

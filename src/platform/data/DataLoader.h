@@ -85,6 +85,8 @@ class DataLoader : public System {
     };
 
     bool ReadAsset(const std::string& relPath, std::string& text, std::string& problem) const;
+    // A scene the world can load: built in code, or a file (or stand-in text) under assets/scenes/.
+    bool SceneExists(std::string_view name) const;
     std::vector<GameObject*> Build(const std::string& relPath, std::string_view text, bool scene,
                                    DataErrors& errors);
     std::vector<GameObject*> BuildSceneRoots(const std::string& name, DataErrors& errors);

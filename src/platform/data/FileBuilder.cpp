@@ -1,5 +1,6 @@
 #include "platform/data/FileBuilder.h"
 
+#include <cstdio>
 #include <unordered_map>
 
 #include "platform/data/JsonRead.h"
@@ -70,7 +71,7 @@ class Builder {
         else
             BuildTemplate(doc);
         Resolve();
-        CheckComponents();
+        if (errors_.count() == before) CheckComponents();
         if (errors_.count() == before) return roots_;
         for (GameObject* r : roots_) c_.world.Destroy(r);
         return {};
@@ -310,15 +311,6 @@ class Builder {
     }
 
     // The component types' own checks, once every reference is resolved.
-    void CheckComponents() {
-        for (const auto& [comp, path] : checks_) {
-            FieldProblems problems;
-            comp->type().checkData(*comp, problems);
-            for (const auto& p : problems.problems()) Error(path, p.field, p.message);
-        }
-        checks_.clear();
-    }
-
     void ReadFields(const Json& e, const TypeInfo& type, Component* comp, const std::string& path,
                     bool added) {
         for (auto it = e.begin(); it != e.end(); ++it) {
@@ -351,6 +343,18 @@ class Builder {
             return;
         }
         ReadValue(v, *f.type, dst, path, label);
+        if (f.HasRange() && v.is_number() &&
+            (f.type->kind == ValueKind::Int || f.type->kind == ValueKind::Float)) {
+            const double x = v.get<double>();
+            if (!(x >= f.min && x <= f.max))
+                Error(path, label, "must be between " + Number(f.min) + " and " + Number(f.max));
+        }
+    }
+
+    static std::string Number(double x) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", x);
+        return buf;
     }
 
     void ReadValue(const Json& v, const ValueType& t, void* dst, const std::string& path,
@@ -677,6 +681,30 @@ class Builder {
             }
         }
         pending_.clear();
+    }
+
+    // The data checks of the file's components (TypeInfo::checkData), each problem named by the
+    // component's object path.
+    void CheckComponents() {
+        class Check final : public DataCheck {
+          public:
+            Check(Builder& b, const std::string& path) : b_(b), path_(path) {}
+            void Problem(std::string_view field, std::string_view message) override {
+                b_.Error(path_, field, message);
+            }
+            bool SceneExists(std::string_view name) const override {
+                return b_.c_.sceneExists && b_.c_.sceneExists(name);
+            }
+
+          private:
+            Builder& b_;
+            const std::string& path_;
+        };
+        for (const auto& [comp, path] : checks_) {
+            Check check(*this, path);
+            comp->type().checkData(*comp, check);
+        }
+        checks_.clear();
     }
 
     const BuildContext& c_;

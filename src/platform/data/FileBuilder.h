@@ -36,6 +36,8 @@ struct BuildContext {
     TemplateSource& templates;
     // A detached object that holds copies of templates placed at the top of a file for a moment.
     std::function<GameObject*()> staging;
+    // Whether the world can load scene NAME (for component data checks).
+    std::function<bool(std::string_view)> sceneExists;
 };
 
 // Builds the file; returns its roots in file order, or none when the file has any error.

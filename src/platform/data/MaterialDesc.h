@@ -26,13 +26,18 @@ struct MaterialDesc {
     std::vector<std::pair<std::string, float>> numbers;
 };
 
+// What the drawing code understands. An empty list accepts anything.
+struct MaterialRules {
+    std::span<const std::string_view> shaders;     // shader names, matched ignoring case
+    std::span<const std::string_view> properties;  // property keys, matched exactly
+};
+
 // Reads <assetsDir>/materials.json (errors name "assets/materials.json"), materials in name order; a
-// missing file gives no materials and no error. A material with an error is left out.
-// `knownShaders`, when not empty, are the only shader names accepted.
+// missing file gives no materials and no error. A material with an error (an unknown shader or
+// property among them) is left out.
 std::vector<MaterialDesc> LoadMaterialDescs(const std::string& assetsDir, DataErrors& errors,
-                                            std::span<const std::string_view> knownShaders = {});
+                                            const MaterialRules& rules = {});
 std::vector<MaterialDesc> ParseMaterialDescs(std::string_view text, const std::string& label,
-                                             DataErrors& errors,
-                                             std::span<const std::string_view> knownShaders = {});
+                                             DataErrors& errors, const MaterialRules& rules = {});
 
 }  // namespace tether

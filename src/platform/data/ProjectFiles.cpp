@@ -1,5 +1,6 @@
 // assets/project.json and assets/materials.json.
 #include <algorithm>
+#include <cctype>
 
 #include "platform/data/JsonRead.h"
 #include "platform/data/MaterialDesc.h"
@@ -145,9 +146,25 @@ ProjectSettings LoadProjectSettings(const std::string& assetsDir, DataErrors& er
     return ParseProjectSettings(text, label, errors);
 }
 
+namespace {
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string Choices(std::span<const std::string_view> names) {
+    std::string out;
+    for (std::string_view k : names) out += (out.empty() ? "" : ", ") + std::string(k);
+    return out;
+}
+}  // namespace
+
 std::vector<MaterialDesc> ParseMaterialDescs(std::string_view text, const std::string& label,
-                                             DataErrors& errors,
-                                             std::span<const std::string_view> knownShaders) {
+                                             DataErrors& errors, const MaterialRules& rules) {
+    const auto knownShaders = rules.shaders;
+    const auto knownProperties = rules.properties;
     std::vector<MaterialDesc> out;
     Json doc;
     if (!dataimpl::ParseJson(text, label, doc, errors)) return out;
@@ -176,16 +193,18 @@ std::vector<MaterialDesc> ParseMaterialDescs(std::string_view text, const std::s
                 }
                 const std::string& shader = p->get_ref<const std::string&>();
                 if (!knownShaders.empty() &&
-                    std::find(knownShaders.begin(), knownShaders.end(), shader) == knownShaders.end()) {
-                    std::string choices;
-                    for (std::string_view k : knownShaders)
-                        choices += (choices.empty() ? "" : ", ") + std::string(k);
+                    std::none_of(knownShaders.begin(), knownShaders.end(),
+                                 [&](std::string_view k) { return SameIgnoringCase(k, shader); })) {
                     errors.Add(label, name, key,
-                               "unknown shader \"" + shader + "\"; expected one of " + choices);
+                               "unknown shader \"" + shader + "\"; expected one of " + Choices(knownShaders));
                     ok = false;
                     continue;
                 }
                 m.shader = shader;
+            } else if (!knownProperties.empty() && std::find(knownProperties.begin(), knownProperties.end(),
+                                                             key) == knownProperties.end()) {
+                errors.Add(label, name, key, "unknown property; expected one of " + Choices(knownProperties));
+                ok = false;
             } else if (p->is_number()) {
                 float f = 0;
                 const std::string problem = dataimpl::ReadFloat(*p, f);
@@ -213,14 +232,14 @@ std::vector<MaterialDesc> ParseMaterialDescs(std::string_view text, const std::s
 }
 
 std::vector<MaterialDesc> LoadMaterialDescs(const std::string& assetsDir, DataErrors& errors,
-                                            std::span<const std::string_view> knownShaders) {
+                                            const MaterialRules& rules) {
     const std::string label = dataimpl::AssetLabel("materials.json");
     std::string text, problem;
     if (!dataimpl::ReadTextFile(assetsDir + "/materials.json", text, problem)) {
         if (problem != "file not found") errors.Add(label, "", "", problem);
         return {};
     }
-    return ParseMaterialDescs(text, label, errors, knownShaders);
+    return ParseMaterialDescs(text, label, errors, rules);
 }
 
 }  // namespace tether

@@ -18,7 +18,8 @@ public:
     static constexpr const char* kTypeName = "Camera";
     static constexpr const char* kMainCameraTag = "MainCamera";
     static void Describe(FieldBuilder<Camera>& b) {
-        b.Field<&Camera::fieldOfView>("fieldOfView");
+        b.Field<&Camera::fieldOfView>("fieldOfView")
+            .Range(CameraProjection::kMinFieldOfView, CameraProjection::kMaxFieldOfView);
         b.Field<&Camera::nearClip>("nearClip");
         b.Field<&Camera::farClip>("farClip");
         b.Field<&Camera::clearColor>("clearColor");

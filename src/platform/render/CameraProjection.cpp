@@ -1,5 +1,6 @@
 #include "platform/render/CameraProjection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -7,7 +8,11 @@
 namespace tether {
 
 namespace {
-float TanHalfFov(float fovDegrees) { return std::tan(fovDegrees * kDegToRad * 0.5f); }
+float UsableFov(float fovDegrees) {
+    if (!(fovDegrees >= CameraProjection::kMinFieldOfView)) return CameraProjection::kMinFieldOfView;  // NaN too
+    return std::min(fovDegrees, CameraProjection::kMaxFieldOfView);
+}
+float TanHalfFov(float fovDegrees) { return std::tan(UsableFov(fovDegrees) * kDegToRad * 0.5f); }
 float Aspect(float w, float h) { return h > 0 ? w / h : 1.0f; }
 }  // namespace
 
@@ -25,7 +30,8 @@ Mat4 CameraProjection::ViewMatrix() const {
 }
 
 Mat4 CameraProjection::ProjectionMatrix() const {
-    return glm::perspective(fieldOfView * kDegToRad, Aspect(screenWidth, screenHeight), nearClip, farClip);
+    return glm::perspective(UsableFov(fieldOfView) * kDegToRad, Aspect(screenWidth, screenHeight), nearClip,
+                            farClip);
 }
 
 Vec3 CameraProjection::WorldToScreenPoint(const Vec3& world) const {

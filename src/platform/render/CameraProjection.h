@@ -13,7 +13,11 @@ namespace tether {
 struct CameraProjection {
     Vec3 position{0, 0, 0};
     Quat rotation{1, 0, 0, 0};
-    float fieldOfView = 60.0f;  // vertical, degrees
+    // Vertical, degrees; the maths uses it clamped to [kMinFieldOfView, kMaxFieldOfView], so a zero or
+    // flat-out value gives a usable view rather than a degenerate matrix.
+    static constexpr float kMinFieldOfView = 1.0f;
+    static constexpr float kMaxFieldOfView = 179.0f;
+    float fieldOfView = 60.0f;
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     float screenWidth = float(kVirtualScreenWidth);

@@ -13,7 +13,7 @@ float Unit(std::mt19937& rng) { return float(rng() >> 8) * (1.0f / 16777216.0f);
 void ParticleBurst::Play(const ParticleBurstSettings& settings, const Vec3& origin, const Vec3& axisIn) {
     settings_ = settings;
     particles_.clear();
-    int count = std::max(0, settings.count);
+    int count = std::clamp(settings.count, 0, ParticleBurstSettings::kMaxCount);
     if (settings.lifetime <= 0) return;
     Vec3 axis = glm::length(axisIn) > 0 ? glm::normalize(axisIn) : Vec3(0, 1, 0);
     // Two directions across the axis, to place directions of the cone around it.

@@ -12,6 +12,8 @@
 namespace tether {
 
 struct ParticleBurstSettings {
+    // Particles per burst; a burst emits at most kMaxCount.
+    static constexpr int32_t kMaxCount = 10000;
     int32_t count = 20;
     Color startColor = Color::White();
     float lifetime = 1.0f;     // seconds

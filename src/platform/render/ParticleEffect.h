@@ -19,7 +19,7 @@ class ParticleEffect : public Component {
 public:
     static constexpr const char* kTypeName = "ParticleEffect";
     static void Describe(FieldBuilder<ParticleEffect>& b) {
-        b.Field<&ParticleEffect::count>("count");
+        b.Field<&ParticleEffect::count>("count").Range(0, ParticleBurstSettings::kMaxCount);
         b.Field<&ParticleEffect::startColor>("startColor");
         b.Field<&ParticleEffect::lifetime>("lifetime");
         b.Field<&ParticleEffect::speed>("speed");

@@ -16,7 +16,7 @@ Font::~Font() {
 }
 
 TTF_Font* Font::Face(int pixelSize) {
-    pixelSize = std::clamp(pixelSize, 1, 512);
+    pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
     for (const SizedFace& f : faces_)
         if (f.size == pixelSize) return f.face;
     if (failed_ || TTF_WasInit() <= 0) return nullptr;

@@ -16,6 +16,9 @@ namespace tether {
 class Font {
   public:
     static constexpr const char* kAssetType = "font";
+    // Pixel sizes a face is made at; Face() clamps into this range.
+    static constexpr int kMinPixelSize = 1;
+    static constexpr int kMaxPixelSize = 512;
 
     Font(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
     ~Font();

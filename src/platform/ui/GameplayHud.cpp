@@ -18,8 +18,8 @@ GameplayHud BuildGameplayHud(World& world, Transform* parent) {
     hud.canvas = CreateCanvas(world, "GameplayCanvas", parent, 0);
     Transform* root = &hud.canvas->transform();
 
-    hud.levelText = CreateText(world, "LevelText", root, "Level 1", style::kLevelSize, style::kWhite);
-    hud.levelText->shadow = true;
+    // Over the pale sky: dark ink, no shadow.
+    hud.levelText = CreateText(world, "LevelText", root, "Level 1", style::kLevelSize, style::kInk);
     RectOf(*hud.levelText).Place({0.5f, 1}, {0, -60}, {480, 110});
 
     Image* panel = CreateImage(world, "MovesPanel", root, style::kHudBack, ImageShape::RoundedRectangle);
@@ -31,15 +31,16 @@ GameplayHud BuildGameplayHud(World& world, Transform* parent) {
     moves.SetAnchors({0, 0.3f}, {1, 1});
     moves.sizeDelta = {0, 0};
     Text* caption = CreateText(world, "MovesCaption", &panel->transform(), "MOVES", style::kCaptionSize,
-                               Color(1, 1, 1, 0.8f));
+                               Color(1, 1, 1, 0.85f));
     RectTransform& cap = RectOf(*caption);
     cap.SetAnchors({0, 0}, {1, 0.34f});
     cap.sizeDelta = {0, 0};
     cap.anchoredPosition = {0, 8};
 
     hud.collisionImage = CreateImage(world, "CollisionImage", root, style::kHitMarker, ImageShape::Circle);
-    hud.collisionImage->outlineWidth = 12;
-    RectOf(*hud.collisionImage).Place({0.5f, 0.5f}, {0, 0}, {140, 140});
+    // Bold enough to see on a phone; the game pulses it at each strike.
+    hud.collisionImage->outlineWidth = 26;
+    RectOf(*hud.collisionImage).Place({0.5f, 0.5f}, {0, 0}, {240, 240});
     hud.collisionImage->gameObject().SetActive(false);
     return hud;
 }

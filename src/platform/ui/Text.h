@@ -45,7 +45,7 @@ class Text : public Component {
     static constexpr const char* kTypeName = "Text";
     static void Describe(FieldBuilder<Text>& b) {
         b.Field<&Text::text_>("text");
-        b.Field<&Text::fontSize>("fontSize");
+        b.Field<&Text::fontSize>("fontSize").Range(Font::kMinPixelSize, Font::kMaxPixelSize);
         b.Field<&Text::color>("color");
         b.Field<&Text::alignment>("alignment");
         b.Field<&Text::font>("font");

@@ -48,7 +48,7 @@ Ref<UiFlowKit> gInstance;
 
 constexpr const char* kCanvasName = "KitCanvas";
 constexpr const char* kSoundIcon = "\xE2\x99\xAB";    // U+266B beamed eighth notes
-constexpr const char* kHapticsIcon = "\xE2\x89\x8B";  // U+224B triple tilde: a buzz
+constexpr const char* kIconPart = "IconPart";         // drawn pieces of an icon, coloured like a glyph
 
 RectTransform& Rect(Component* c) {
     return RectOf(*c);
@@ -75,14 +75,32 @@ void BuildTitle(World& w, Transform* panel, const char* title, const char* subti
     Rect(s).Place({0.5f, 1}, {0, -190}, {800, 70});
 }
 
+// A phone with buzz marks either side: the usual picture of vibration (no glyph of the bundled font
+// says it). Its pieces are named kIconPart and take the icon's colour.
+void BuildVibrationIcon(World& w, Transform* face) {
+    Image* phone = CreateImage(w, kIconPart, face, style::kInk, ImageShape::RoundedRectangle);
+    phone->cornerRadius = 9;
+    phone->outlineWidth = 7;
+    Rect(phone).Place({0.5f, 0.5f}, {0, 0}, {36, 58});
+    const float xs[] = {-31, 31, -44, 44};
+    const float hs[] = {30, 30, 18, 18};
+    for (int i = 0; i < 4; ++i) {
+        Image* bar = CreateImage(w, kIconPart, face, style::kInk, ImageShape::RoundedRectangle);
+        bar->cornerRadius = 3;
+        Rect(bar).Place({0.5f, 0.5f}, {xs[i], 0}, {6, hs[i]});
+    }
+}
+
+// `icon`: a glyph, or null for the drawn vibration icon.
 Button* BuildToggle(World& w, const char* name, Transform* parent, Vec2 anchor, const char* icon,
                     Ref<Text>& iconOut, Ref<GameObject>& strikeOut) {
     Image* face = CreateImage(w, name, parent, style::kToggleOn, ImageShape::Circle);
     Rect(face).Place(anchor, {0, 0}, {style::kToggleSize, style::kToggleSize});
     Button* b = face->gameObject().AddComponent<Button>();
-    Text* glyph = CreateText(w, "Icon", &face->transform(), icon, style::kIconSize, style::kInk);
+    Text* glyph = CreateText(w, "Icon", &face->transform(), icon ? icon : "", style::kIconSize, style::kInk);
     Rect(glyph).Stretch();
     iconOut = glyph;
+    if (!icon) BuildVibrationIcon(w, &face->transform());
     Image* strike = CreateImage(w, "Strike", &face->transform(), style::kStrike);
     Rect(strike).Place({0.5f, 0.5f}, {0, 0}, {10, style::kToggleSize * 0.78f});
     strike->transform().SetLocalEulerAngles({0, 0, 45});
@@ -220,8 +238,8 @@ void UiFlowKit::Build() {
     settings->Place({0, 0}, {style::kScreenMargin, 48}, {style::kToggleSize * 2 + 28, style::kToggleSize});
     soundToggle_ = BuildToggle(w, "SoundToggle", &settings->transform(), {0, 0.5f}, kSoundIcon, soundIcon_,
                                soundStrike_);
-    hapticsToggle_ = BuildToggle(w, "HapticsToggle", &settings->transform(), {1, 0.5f}, kHapticsIcon,
-                                 hapticsIcon_, hapticsStrike_);
+    hapticsToggle_ = BuildToggle(w, "HapticsToggle", &settings->transform(), {1, 0.5f}, nullptr, hapticsIcon_,
+                                 hapticsStrike_);
     soundToggle_->AddListener(this, &UiFlowKit::OnSoundPressed);
     hapticsToggle_->AddListener(this, &UiFlowKit::OnHapticsPressed);
 
@@ -311,9 +329,16 @@ void UiFlowKit::RefreshToggles() {
     const bool sound = !ui || ui->settings().soundOn();
     const bool haptics = !ui || ui->settings().hapticsOn();
     const auto paint = [](Button* b, Text* icon, GameObject* strike, bool on) {
-        if (Image* face = b ? b->GetComponent<Image>() : nullptr)
+        const Color iconColor = on ? style::kInk : style::kToggleOffIcon;
+        if (Image* face = b ? b->GetComponent<Image>() : nullptr) {
             face->color = on ? style::kToggleOn : style::kToggleOff;
-        if (icon) icon->color = on ? style::kInk : Color(1, 1, 1, 0.7f);
+            for (size_t i = 0; i < face->transform().childCount(); ++i) {
+                GameObject& part = face->transform().GetChild(i)->gameObject();
+                if (Image* img = part.GetComponent<Image>(); img && part.name() == kIconPart)
+                    img->color = iconColor;
+            }
+        }
+        if (icon) icon->color = iconColor;
         if (strike) strike->SetActive(!on);
     };
     paint(soundToggle_.Get(), soundIcon_.Get(), soundStrike_.Get(), sound);

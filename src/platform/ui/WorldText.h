@@ -23,7 +23,7 @@ class WorldText : public Component {
     static constexpr const char* kTypeName = "WorldText";
     static void Describe(FieldBuilder<WorldText>& b) {
         b.Field<&WorldText::text_>("text");
-        b.Field<&WorldText::fontSize>("fontSize");
+        b.Field<&WorldText::fontSize>("fontSize").Range(Font::kMinPixelSize, Font::kMaxPixelSize);
         b.Field<&WorldText::color>("color");
         b.Field<&WorldText::font>("font");
         b.Field<&WorldText::shadow>("shadow");

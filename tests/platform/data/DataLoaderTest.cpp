@@ -231,3 +231,37 @@ TEST_F(DataTest, ReinstallingReplacesTheSourcesAndForgetsTemplates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Out-of-range numbers and failed data checks are errors of the file, named by object and field; the
+// check runs after references are resolved (it sees the object a reference names, wherever it lies).
+TEST_F(DataTest, RangesAndDataChecksRefuseTheFileWithTheirField) {
+    File("scenes/Elsewhere.json", R"({"objects": []})");
+    world.RegisterScene("Built", [](World&) { return true; });
+    const struct {
+        const char* fields;
+        Lines errors;
+    } cases[] = {
+        {R"("budget": 1, "angle": 179.5, "next": "Elsewhere")", {}},
+        {R"("budget": 99, "next": "Built", "target": "Later")", {}},
+        {R"("budget": 0)", {"assets/scenes/T.json: Box: budget: must be between 1 and 99"}},
+        {R"("budget": 2000000000)", {"assets/scenes/T.json: Box: budget: must be between 1 and 99"}},
+        {R"("angle": 0)", {"assets/scenes/T.json: Box: angle: must be between 0.5 and 179.5"}},
+        {R"("angle": -1e30)", {"assets/scenes/T.json: Box: angle: must be between 0.5 and 179.5"}},
+        {R"("next": "Nowhere")", {"assets/scenes/T.json: Box: next: names no scene"}},
+        {R"("next": "../levels/x")", {"assets/scenes/T.json: Box: next: names no scene"}},
+        {R"("target": "Plain")", {"assets/scenes/T.json: Box: target: has no Marker"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            std::string(R"({"objects": [{"name": "Box", "components": [{"type": "Bounded", )") + c.fields +
+            R"(}]}, {"name": "Plain"},
+                                   {"name": "Later", "components": [{"type": "Marker"}]}]})";
+        const size_t before = world.roots().size();
+        EXPECT_EQ(loader->BuildSceneText(text, "assets/scenes/T.json").lines(), c.errors) << c.fields;
+        EXPECT_EQ(world.roots().size(), before + (c.errors.empty() ? 3 : 0)) << "a refused file adds nothing";
+    }
+}
+
+}  // namespace

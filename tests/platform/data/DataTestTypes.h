@@ -186,6 +186,26 @@ class Reserved : public Component {
     std::string type;
 };
 
+// Numbers with ranges and a data check, as a level's budget and a boot object's next scene are.
+class Bounded : public Component {
+  public:
+    static constexpr const char* kTypeName = "Bounded";
+    static void Describe(FieldBuilder<Bounded>& b) {
+        b.Field<&Bounded::budget>("budget").Range(1, 99);
+        b.Field<&Bounded::angle>("angle").Range(0.5, 179.5);
+        b.Field<&Bounded::next>("next");
+        b.Field<&Bounded::target>("target");
+    }
+    static void CheckData(const Bounded& self, DataCheck& check) {
+        if (!self.next.empty() && !check.SceneExists(self.next)) check.Problem("next", "names no scene");
+        if (self.target && !self.target->GetComponent<Marker>()) check.Problem("target", "has no Marker");
+    }
+    int32_t budget = 5;
+    float angle = 60;
+    std::string next;
+    Ref<GameObject> target;
+};
+
 inline TypeRegistry TestTypes() {
     TypeRegistry r;
     r.Add<Marker>();
@@ -196,6 +216,7 @@ inline TypeRegistry TestTypes() {
     r.Add<Needy>();
     r.Add<Watcher>();
     r.Add<Speaker>();
+    r.Add<Bounded>();
     return r;
 }
 

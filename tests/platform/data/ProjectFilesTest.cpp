@@ -106,7 +106,7 @@ TEST(MaterialDescTest, ReadsShadersColoursAndNumbers) {
         "Chain": {"shader": "Lit", "_BaseColor": [0.9, 0.2, 0.2], "_Smoothness": 0.4, "_EmissionColor": "#ff000080"},
         "Ground": {"shader": "Unlit", "_BaseColor": "#336699"},
         "Plain": {}})",
-                                         "assets/materials.json", errors, shaders);
+                                         "assets/materials.json", errors, MaterialRules{shaders, {}});
     EXPECT_EQ(errors.lines(), Lines{});
     ASSERT_EQ(mats.size(), 3u);
     EXPECT_EQ(mats[0].name, "Chain");
@@ -126,13 +126,13 @@ TEST(MaterialDescTest, BadMaterialsAreLeftOutWithTheseErrors) {
     DataErrors errors;
     const std::string_view shaders[] = {"Lit", "Unlit"};
     const auto mats = ParseMaterialDescs(R"({
-        "Good": {"_BaseColor": [1, 1, 1]},
+        "Good": {"_BaseColor": [1, 1, 1], "shader": "lit"},
         "A": {"shader": "Toon"},
         "B": {"_BaseColor": [1, 2, 0]},
         "C": {"_BaseColor": "red", "shader": 3},
         "D": 5,
         "E": {"_Glow": 1e39}})",
-                                         "assets/materials.json", errors, shaders);
+                                         "assets/materials.json", errors, MaterialRules{shaders, {}});
     const std::string M = "assets/materials.json: ";
     EXPECT_EQ(
         errors.lines(),

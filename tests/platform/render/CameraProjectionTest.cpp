@@ -1,6 +1,8 @@
 // Camera maths without GL: world-to-screen and screen-to-ray agree, on the virtual portrait screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraProjection.h"
@@ -28,6 +30,31 @@ const CameraCase kCameras[] = {
 };
 
 const Vec3 kPoints[] = {{0, 0, 0}, {4, 0, 3}, {-5, 0, -2}, {2.5f, 1.5f, 7}, {-3, 0.2f, 9}, {0.1f, -1, 0.3f}};
+
+// A field of view of 0 (or NaN, or past a half turn) from data or code gives the nearest usable view,
+// never a degenerate matrix or a screen point at infinity.
+TEST(CameraProjectionTest, UnusableFieldsOfViewAreClamped) {
+    const struct {
+        float fov;
+        float usedAs;
+    } cases[] = {{0.0f, CameraProjection::kMinFieldOfView},
+                 {-30.0f, CameraProjection::kMinFieldOfView},
+                 {std::nanf(""), CameraProjection::kMinFieldOfView},
+                 {500.0f, CameraProjection::kMaxFieldOfView}};
+    for (const auto& c : cases) {
+        CameraProjection bad, good;
+        bad.position = good.position = {0, 10, 0};
+        bad.rotation = good.rotation = EulerToQuat({90, 0, 0});
+        bad.fieldOfView = c.fov;
+        good.fieldOfView = c.usedAs;
+        const Vec3 p = bad.WorldToScreenPoint({1, 0, 2});
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << "fov " << c.fov;
+        EXPECT_EQ(p, good.WorldToScreenPoint({1, 0, 2})) << "fov " << c.fov;
+        EXPECT_EQ(bad.ProjectionMatrix(), good.ProjectionMatrix()) << "fov " << c.fov;
+        const Ray ray = bad.ScreenPointToRay({100, 200});
+        EXPECT_TRUE(std::isfinite(ray.direction.x) && std::isfinite(ray.direction.z)) << "fov " << c.fov;
+    }
+}
 
 TEST(CameraProjectionTest, WorldToScreenThenRayPassesThroughThePoint) {
     for (const CameraCase& c : kCameras) {

@@ -27,6 +27,21 @@ protected:
     World world;
 };
 
+// Counts set in code past what data may give (a confetti count of two billion once ran the heap dry)
+// emit at most kMaxCount; below zero, none.
+TEST_F(ParticleEffectTest, CountsOutsideTheRangeAreClampedAtPlay) {
+    const struct {
+        int32_t count;
+        size_t emitted;
+    } cases[] = {{2000000000, size_t(ParticleBurstSettings::kMaxCount)}, {-5, 0}, {12, 12}};
+    for (const auto& c : cases) {
+        ParticleEffect* p = MakeEffect();
+        p->count = c.count;
+        p->Play();
+        EXPECT_EQ(p->burst().particles().size(), c.emitted) << "count " << c.count;
+    }
+}
+
 TEST_F(ParticleEffectTest, PlaysForItsLifetimeOnGameTimeHeadless) {
     ParticleEffect* p = MakeEffect();
     Frames(2);

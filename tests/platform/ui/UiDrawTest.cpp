@@ -239,7 +239,7 @@ TEST_F(UiDrawTest, TheKitsScreensDraw) {
     if (dir) rs->RequestCapture(std::string(dir) + "/game_over.png");
     Frame();
     const Vec2 retry = test::ScreenCenter(kit->retryButton());
-    EXPECT_TRUE(Near(At(int(retry.x) - 230, int(retry.y)), {255, 135, 46}, 3)) << "the retry button's face";
+    EXPECT_TRUE(Near(At(int(retry.x) - 230, int(retry.y)), {189, 71, 8}, 3)) << "the retry button's face";
 }
 
 }  // namespace

@@ -210,6 +210,16 @@ TEST_F(UiFlowKitTest, SettingsTogglesSwitchSoundAndHapticsWithoutTouchingTheGame
     EXPECT_EQ(sound, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(haptics, (std::vector<bool>{true, false}));
     EXPECT_EQ(Kit()->soundToggle()->GetComponent<Image>()->color, ui_style::kToggleOn);
+    // The vibration icon is drawn (a phone and its buzz marks) and dims with its toggle, as a glyph does.
+    std::vector<Image*> parts;
+    const Transform& face = Kit()->hapticsToggle()->transform();
+    for (size_t i = 0; i < face.childCount(); ++i)
+        if (face.GetChild(i)->gameObject().name() == "IconPart")
+            parts.push_back(face.GetChild(i)->gameObject().GetComponent<Image>());
+    ASSERT_EQ(parts.size(), 5u);
+    for (const Image* part : parts) EXPECT_EQ(part->color, ui_style::kToggleOffIcon) << "haptics are off";
+    EXPECT_EQ(Tap(CenterOf(Kit()->hapticsToggle())), 0);
+    for (const Image* part : parts) EXPECT_EQ(part->color, ui_style::kInk) << "haptics are on again";
     // The toggles sit on the game screen only.
     UiFlowKit::RequestGameOver();
     EXPECT_EQ(Tap(CenterOf(Kit()->soundToggle())), 2);

@@ -1,0 +1,158 @@
+// Shipped assets damaged one value at a time, as a hand edit or a bad merge would: each damage is
+// reported by the validator (`tether --validate`) with its file, object path and field, and the game
+// started on the damaged assets logs it and runs on without crashing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <regex>
+#include <sstream>
+
+#include "game/flow/GameController.h"
+#include "game/flow/Level.h"
+#include "support/GameFixture.h"
+
+using namespace tether;
+using tether::testing::GameFixture;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Damage {
+    const char* name;
+    const char* file;     // relative to assets/
+    const char* pattern;  // regular expression, replaced at its first match
+    const char* replacement;
+    const char* expected;  // the start of the validator's line
+    // Whether the game logs it too: renderers at one place only flicker, and only the validator
+    // looks for them.
+    bool logged = true;
+};
+
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.name;
+}
+
+const Damage kDamages[] = {
+    {"MovesZero", "levels/level_01.json", R"("Moves": \d+)", R"("Moves": 0)",
+     "assets/levels/level_01.json: Level: Moves: must be between 1 and 9999"},
+    {"MovesNegative", "levels/level_02.json", R"("Moves": \d+)", R"("Moves": -4)",
+     "assets/levels/level_02.json: Level: Moves: must be between 1 and 9999"},
+    {"HugeConfettiCount", "scenes/Main.json", R"("count": \d+)", R"("count": 2000000000)",
+     "assets/scenes/Main.json: Confetti/ConfettiLeft: count: must be between 0 and 10000"},
+    {"NegativeFontSize", "scenes/Main.json", R"("fontSize": 72)", R"("fontSize": -72)",
+     "assets/scenes/Main.json: GameplayCanvas/LevelText: fontSize: must be between 1 and 512"},
+    {"HugeFontSize", "scenes/Main.json", R"("fontSize": 112)", R"("fontSize": 1000000)",
+     "assets/scenes/Main.json: GameplayCanvas/MovesPanel/MovesText: fontSize: must be between 1 and 512"},
+    {"ZeroFieldOfView", "scenes/Main.json", R"("fieldOfView": \d+)", R"("fieldOfView": 0)",
+     "assets/scenes/Main.json: Main Camera: fieldOfView: must be between 1 and 179"},
+    {"EmptyLevelList", "scenes/Main.json", R"("levelTemplates": \[[^\]]*\])", R"("levelTemplates": [])",
+     "assets/scenes/Main.json: LevelManager: levelTemplates: must not be empty"},
+    {"LevelWithoutLevelComponent", "levels/level_03.json", R"(\{\s*"type": "Level"[^}]*\})", "",
+     "assets/scenes/Main.json: LevelManager: levelTemplates[2]: levels/level_03.json has no Level component"},
+    {"BootNamesNoScene", "scenes/Boot.json", R"("levelToLoad": "Main")", R"("levelToLoad": "Mian")",
+     "assets/scenes/Boot.json: Boot: levelToLoad: names no scene"},
+    {"UnknownShader", "materials.json", R"re(("BoardDark": \{\s*"shader": )"lit")re", R"re($1"toon")re",
+     "assets/materials.json: BoardDark: shader: unknown shader \"toon\""},
+    {"UnknownMaterialKey", "materials.json", R"re(("BoardDark": \{\s*"shader": "lit",\s*)"_BaseColor")re",
+     R"re($1"_BaseColour")re",
+     "assets/materials.json: BoardDark: _BaseColour: unknown property"},
+    {"TwoTilesAtOnePlace", "levels/level_01.json", R"("children": \[)",
+     R"("children": [
+        {"name": "TileA", "position": [0, 5, 0], "components": [{"type": "MeshRenderer", "material": "Pin"}]},
+        {"name": "TileB", "position": [0, 5, 0], "components": [{"type": "MeshRenderer", "material": "Pit"}]},)",
+     "assets/levels/level_01.json: Level/TileB: position: a renderer at the same place as Level/TileA",
+     false},
+};
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BadAssets : public ::testing::TestWithParam<Damage> {
+  protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) / (std::string("tether_bad_assets_") + GetParam().name);
+        fs::remove_all(dir);
+        fs::copy(TETHER_ASSETS_DIR, dir, fs::copy_options::recursive);
+        const fs::path file = dir / GetParam().file;
+        const std::string text = ReadText(file);
+        const std::string damaged =
+            std::regex_replace(text, std::regex(GetParam().pattern), GetParam().replacement,
+                               std::regex_constants::format_first_only);
+        ASSERT_NE(damaged, text) << "the pattern no longer matches " << GetParam().file;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+};
+
+bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& l : lines)
+        if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += "  " + l + "\n";
+    return out;
+}
+
+TEST(BadAssets, TheShippedAssetsAreValid) {
+    GameFixture game;
+    std::vector<std::string> errors;
+    EXPECT_EQ(game.engine().ValidateAssets(errors), 0) << Joined(errors);
+}
+
+TEST_P(BadAssets, TheValidatorNamesFileObjectAndFieldAndTheGameRunsOn) {
+    const Damage& d = GetParam();
+    {
+        GameFixture game("-", dir.string());
+        std::vector<std::string> errors;
+        EXPECT_GE(game.engine().ValidateAssets(errors), 1);
+        EXPECT_TRUE(AnyStartsWith(errors, d.expected)) << "expected " << d.expected << "\ngot\n"
+                                                       << Joined(errors);
+    }
+    // The game on the damaged assets: the damage is logged when it is loaded and play goes on
+    // (a refused scene stays empty; a refused material leaves the level that names it unbuilt).
+    GameFixture game("-", dir.string());
+    game.Load("Boot");
+    game.StepSeconds(3);
+    game.Load("Main");
+    game.StepSeconds(3);
+    EXPECT_EQ(game.log.Contains(d.expected), d.logged) << Joined(game.log.lines);
+    EXPECT_GT(game.frame(), 6 * 60);
+}
+
+// A budget below one move set in code (no file to refuse) would leave the player stuck: no tap works
+// and no game-over comes. The level plays with one move, and says so once.
+TEST(BadAssets, ALevelStartedWithNoMovesPlaysWithOne) {
+    for (const int32_t moves : {0, -3, std::numeric_limits<int32_t>::min()}) {
+        GameFixture game;
+        game.Load("Main");
+        game.Step();
+        GameObject* obj = game.world().CreateObject("CodeLevel");
+        auto* level = obj->AddComponent<game::Level>();
+        level->Moves = moves;
+        game.Step();
+        ASSERT_NE(game::GameController::Instance.Get(), nullptr);
+        EXPECT_EQ(game::GameController::Instance->movesCount, 1) << "Moves " << moves;
+        EXPECT_EQ(game.log.Count("Level 'CodeLevel': Moves " + std::to_string(moves) +
+                                 " is outside 1..9999; clamped"),
+                  1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, BadAssets, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

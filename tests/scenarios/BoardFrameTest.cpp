@@ -1,0 +1,70 @@
+// The dark frame under every shipped board holds the whole board as the player sees it: at the
+// camera's tilt the far row of tiles must not stick out past the frame's far edge.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "support/GameFixture.h"
+
+using namespace tether;
+using tether::testing::GameFixture;
+
+namespace {
+
+using Quad = std::array<Vec2, 4>;
+
+// The top face of a box renderer on `obj`, on screen, corners in order round the face.
+Quad TopFaceOnScreen(const Camera& cam, const GameObject& obj) {
+    const Vec3 size = obj.GetComponent<MeshRenderer>()->shape.size;
+    const Vec3 c = obj.transform().position();
+    const float hx = size.x / 2, hz = size.z / 2, y = c.y + size.y / 2;
+    const Vec3 corners[4] = {
+        {c.x - hx, y, c.z - hz}, {c.x + hx, y, c.z - hz}, {c.x + hx, y, c.z + hz}, {c.x - hx, y, c.z + hz}};
+    Quad out;
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 s = cam.WorldToScreenPoint(corners[i]);
+        out[size_t(i)] = {s.x, s.y};
+    }
+    return out;
+}
+
+// Whether `p` lies inside the convex quad `q` (either winding), with `margin` pixels to spare.
+bool Inside(const Quad& q, Vec2 p, float margin) {
+    int sign = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const Vec2 a = q[i], b = q[(i + 1) % 4];
+        const Vec2 edge = glm::normalize(b - a);
+        const float cross = edge.x * (p.y - a.y) - edge.y * (p.x - a.x);
+        const int s = cross > margin ? 1 : (cross < -margin ? -1 : 0);
+        if (s == 0) return false;
+        if (sign != 0 && s != sign) return false;
+        sign = s;
+    }
+    return true;
+}
+
+TEST(BoardFrame, EveryShippedBoardLiesInsideItsFrameOnScreen) {
+    for (int index = 0; index < 10; ++index) {
+        GameFixture game;
+        ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
+        game.Load("Main");
+        game.Step();
+        const Camera* cam = Camera::Main(game.world());
+        ASSERT_NE(cam, nullptr);
+        const GameObject* pit = game.world().Find("LevelManager/Level/Pit");
+        const GameObject* board = game.world().Find("LevelManager/Level/Board");
+        ASSERT_TRUE(pit && board) << "level " << index + 1;
+        const Quad frame = TopFaceOnScreen(*cam, *pit);
+        for (size_t i = 0; i < board->transform().childCount(); ++i) {
+            const GameObject& tile = board->transform().GetChild(i)->gameObject();
+            for (const Vec2& corner : TopFaceOnScreen(*cam, tile))
+                EXPECT_TRUE(Inside(frame, corner, 8))
+                    << "level " << index + 1 << ": " << tile.name() << " corner at (" << corner.x << ", "
+                    << corner.y << ")";
+        }
+    }
+}
+
+}  // namespace
