@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Writes line_level.json: the small line-puzzle level that the line tests load.
+
+Five bases, each in its own part of the board so that their lines meet only where a test wants them to:
+  Red     wraps the block "RedBlock" (wrap, unwrap, the first bend).
+  Blue    swings across the thin wall "BlueWall" (a fast one-frame drag).
+  Yellow  has two pillars (one by its end point, one a peg its line wraps) and a free-standing pillar
+          by its end point (claims, validity, pick-up).
+  Green   has no pillars and a short chain (length limit; valid at once; crossed by Purple).
+  Purple  is dragged across Green's line and the slab "PurpleSlab", whose collider is not on the
+          obstacle layer (a crossing that colours without wrapping).
+Lines run 0.5 above the board (y = 0); obstacles stand 1 high from the board.
+"""
+import json
+import os
+
+Y = 0.5
+OBSTACLE_LAYER = "Obstacle"
+
+
+def box_shape(sx, sy, sz):
+    return {"kind": "box", "size": [sx, sy, sz]}
+
+
+def base_group(name, colour, base, handle, end, pillars, max_len, steps, extra=()):
+    root = f"Level/{name}"
+    comps = [
+        {"type": "ColorBase", "maxChainLength": max_len, "handle": f"{root}/Handle:Handle",
+         "lineCollider": f"{root}/Base:LineCollider", "obstaclesLayer": [OBSTACLE_LAYER],
+         "endPoint": f"{root}/EndPoint", "pillarsParent": f"{root}/Pillars",
+         "fakeChainManager": f"{root}/Chain:FakeChainManager", "line": f"{root}/Base:LineRenderer",
+         "baseMaterial": f"Line{colour}", "litMaterial": "PillarLit",
+         "torusRenderer": f"{root}/Base:MeshRenderer", "endPointRenderer": f"{root}/EndPoint:MeshRenderer",
+         "detectionSteps": steps},
+        {"type": "LineCollider", "line": f"{root}/Base:LineRenderer"},
+        {"type": "LineRenderer", "width": 0.15},
+        {"type": "MeshRenderer", "shape": {"kind": "torus", "radius": 0.4}, "material": "Handle"},
+    ]
+    pillar_objects = []
+    for i, (px, pz, peg) in enumerate(pillars):
+        pc = [{"type": "MeshRenderer", "shape": {"kind": "cylinder", "radius": 0.2, "height": 1},
+               "material": "PillarIdle"},
+              {"type": "Pillar", "renderer": f"{root}/Pillars/P{i}:MeshRenderer", "litParticles": []}]
+        o = {"name": f"P{i}", "position": [px, Y, pz], "components": pc}
+        if peg:  # a peg on the obstacle layer: lines wrap around it
+            pc.insert(0, {"type": "BoxCollider", "size": [0.4, 1, 0.4]})
+            o["layer"] = OBSTACLE_LAYER
+        pillar_objects.append(o)
+    return {"name": name, "children": [
+        {"name": "Base", "position": [base[0], Y, base[1]], "components": comps},
+        {"name": "Handle", "layer": "Handle", "position": [handle[0], Y, handle[1]], "components": [
+            {"type": "Rigidbody", "mass": 1, "useGravity": False, "isKinematic": True,
+             "constraints": "FreezePositionY|FreezeRotation"},
+            {"type": "SphereCollider", "radius": 0.3},
+            {"type": "SphereCollider", "isTrigger": True, "radius": 1.1},
+            {"type": "MeshRenderer", "shape": {"kind": "sphere", "radius": 0.3}, "material": "Handle"},
+            {"type": "Handle", "moveSpeed": 10, "renderer": f"{root}/Handle:MeshRenderer"}]},
+        {"name": "EndPoint", "tag": "Finish", "position": [end[0], 0, end[1]], "components": [
+            {"type": "MeshRenderer", "shape": {"kind": "cylinder", "radius": 0.45, "height": 0.05},
+             "material": "Handle"}],
+         "children": [{"name": "Burst", "components": [{"type": "ParticleEffect", "count": 12}]}]},
+        {"name": "Pillars", "children": pillar_objects},
+        {"name": "Chain", "components": [
+            {"type": "FakeChainManager", "line": f"{root}/Base:LineRenderer", "linksParent": f"{root}/Chain/Links",
+             "linkLength": 0.5}],
+         "children": [{"name": "Links"}]},
+        *extra]}
+
+
+def obstacle(name, x, z, sx, sz, layer=OBSTACLE_LAYER, yaw=0):
+    hx, hz = sx / 2, sz / 2
+    return {"name": name, "layer": layer, "position": [x, Y, z], "rotation": [0, yaw, 0], "components": [
+        {"type": "BoxCollider", "size": [sx, 1, sz]},
+        {"type": "MeshRenderer", "shape": box_shape(sx, 1, sz), "material": "Obstacle"},
+        {"type": "PolygonCollider2D", "points": [[-hx, -hz], [hx, -hz], [hx, hz], [-hx, hz]]},
+        {"type": "Obstacle", "normalColor": [0.42, 0.46, 0.49, 1], "errorColor": [1, 0.2, 0.2, 1]}]}
+
+
+level = {
+    "name": "Level",
+    "components": [{"type": "Level", "Moves": 10, "isTutorial": False, "tutorialIndex": 0}],
+    "children": [
+        base_group("Red", "Red", (-5, -5), (-5, -3), (-2, -6), [], 30, 100),
+        base_group("Blue", "Blue", (3, -5), (1.5, 0), (5, -6), [], 30, 20),
+        base_group("Yellow", "Yellow", (-10, 10), (-10, 12), (-10, 18),
+                   [(-10, 17.5, False), (-7, 14, True)], 30, 50),
+        base_group("Green", "Green", (10, 10), (10, 12), (10, 14.5), [], 5, 20),
+        base_group("Purple", "Purple", (7, 11), (8, 11), (6, 8), [], 30, 20),
+        {"name": "Obstacles", "children": [
+            obstacle("RedBlock", -4, -1, 1, 1),
+            obstacle("RedPost", -1, 3, 0.4, 0.4),
+            obstacle("BlueWall", 3, -2, 0.1, 1.2),
+            obstacle("PurpleSlab", 11, 12, 0.2, 4, layer="Default"),
+        ]},
+        {"name": "LoosePillar", "position": [-10.8, Y, 18.3], "components": [
+            {"type": "MeshRenderer", "shape": {"kind": "cylinder", "radius": 0.2, "height": 1},
+             "material": "PillarIdle"},
+            {"type": "Pillar", "renderer": "Level/LoosePillar:MeshRenderer"}]},
+    ],
+}
+
+here = os.path.dirname(os.path.abspath(__file__))
+with open(os.path.join(here, "line_level.json"), "w") as f:
+    json.dump(level, f, indent=1)
+    f.write("\n")
