@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes line_level.json: the small line-puzzle level that the line tests load.
+"""Writes line_level.json, the small line-puzzle level that the line tests load, and
+line_level_broken.json, the same level with the faults that --validate must report.
 
 Five bases, each in its own part of the board so that their lines meet only where a test wants them to:
   Red     wraps the block "RedBlock" (wrap, unwrap, the first bend).
@@ -99,7 +100,33 @@ level = {
     ],
 }
 
+def find(node, path):
+    for part in path.split("/"):
+        node = next(c for c in node["children"] if c["name"] == part)
+    return node
+
+
+def component(node, type_name):
+    return next(c for c in node["components"] if c["type"] == type_name)
+
+
+def broken(level):
+    """The same level with one fault per object kind that --validate must report."""
+    b = json.loads(json.dumps(level))
+    del component(find(b, "Red/Base"), "ColorBase")["handle"]
+    component(find(b, "Blue/Base"), "ColorBase")["detectionSteps"] = 1
+    component(find(b, "Yellow/Base"), "ColorBase")["detectionSteps"] = 101
+    component(find(b, "Green/Base"), "ColorBase")["maxChainLength"] = 0
+    component(find(b, "Purple/Base"), "ColorBase")["maxChainLength"] = -2.5
+    post = find(b, "Obstacles/RedPost")
+    post["components"] = [c for c in post["components"] if c["type"] != "PolygonCollider2D"]
+    component(find(b, "Yellow/Pillars/P0"), "Pillar")["renderer"] = None
+    find(b, "Red/EndPoint")["components"].append({"type": "EndPoint", "isDoorMechanic": True})
+    return b
+
+
 here = os.path.dirname(os.path.abspath(__file__))
-with open(os.path.join(here, "line_level.json"), "w") as f:
-    json.dump(level, f, indent=1)
-    f.write("\n")
+for name, data in (("line_level.json", level), ("line_level_broken.json", broken(level))):
+    with open(os.path.join(here, name), "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
