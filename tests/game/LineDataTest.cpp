@@ -68,16 +68,13 @@ TEST(LineData, ValidateNamesFileObjectAndFieldOfEveryFault) {
     EXPECT_EQ(errors.size(), expected.size()) << ::testing::PrintToString(errors);
 }
 
-class BrokenAtRunTime : public ::testing::Test {
+class BrokenAtRunTime : public LineLevelTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(level.Start()); }
     int Inert(const std::string& prefix) {
         return int(std::count_if(game.log.lines.begin(), game.log.lines.end(), [&](const std::string& l) {
             return l.rfind(prefix, 0) == 0 && l.ends_with("stays inert");
         }));
     }
-    GameFixture game;
-    LineLevel level{game};
 };
 
 TEST_F(BrokenAtRunTime, BaseWithoutItsReferencesLogsOnceAndDoesNothing) {

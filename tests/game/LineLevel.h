@@ -141,4 +141,25 @@ inline Color DrawnColour(const Renderer& r) {
     return r.sharedMaterial()->GetColor(Material::kMainColor);
 }
 
+// The world point of the ground point (x, z) at the line's height.
+inline Vec3 At(float x, float z) {
+    return Vec3(x, kLineY, z);
+}
+
+// A test that plays the line level from its start.
+class LineLevelTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(level.Start()); }
+    const std::vector<Vec3>& Points(const std::string& colour) { return level.Base(colour).GetLinePoints(); }
+    // Log lines that start with `prefix`.
+    int LogCount(const std::string& prefix) {
+        int n = 0;
+        for (const std::string& l : game.log.lines) n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    GameFixture game;
+    LineLevel level{game};
+};
+
 }  // namespace tether::testing::line

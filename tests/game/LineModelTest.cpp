@@ -16,22 +16,13 @@ using tether::testing::GameFixture;
 
 namespace {
 
-Vec3 At(float x, float z) {
-    return Vec3(x, kLineY, z);
-}
-
-class LineModel : public ::testing::Test {
+class LineModel : public LineLevelTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(level.Start()); }
-    const std::vector<Vec3>& Points(const std::string& colour) { return level.Base(colour).GetLinePoints(); }
     // Every line update leaves the line renderer holding exactly the line's points.
     void ExpectRendererMatches(const std::string& colour) {
         ColorBase& b = level.Base(colour);
         EXPECT_EQ(b.line->positions(), b.GetLinePoints()) << colour;
     }
-
-    GameFixture game;
-    LineLevel level{game};
 };
 
 TEST_F(LineModel, StartsStraightAndTheBaseHasSetUpItsEndPointHandleAndColours) {

@@ -19,18 +19,8 @@ using tether::testing::GameFixture;
 
 namespace {
 
-Vec3 At(float x, float z) {
-    return Vec3(x, kLineY, z);
-}
-
-class LineMeaning : public ::testing::Test {
+class LineMeaning : public LineLevelTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(level.Start()); }
-    const std::vector<Vec3>& Points(const std::string& colour) { return level.Base(colour).GetLinePoints(); }
-    int LogCount(const std::string& prefix) {
-        return int(std::count_if(game.log.lines.begin(), game.log.lines.end(),
-                                 [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-    }
     std::vector<float> Pitches(const std::string& clip) {
         std::vector<float> out;
         for (const PlayRecord& r : game.audio().recording())
@@ -54,9 +44,6 @@ class LineMeaning : public ::testing::Test {
         level.MoveTo(h, -9.5f, 17.6f, 4);
         level.Release(h);
     }
-
-    GameFixture game;
-    LineLevel level{game};
 };
 
 TEST_F(LineMeaning, CrossingAnotherLineBreaksThatBaseAtTheCrossingAndTheDraggedLineLeavesObstaclesAlone) {

@@ -125,8 +125,37 @@ def broken(level):
     return b
 
 
+def ring(cx, cz, r, pegs):
+    """Six pillars on a circle of radius r around (cx, cz), the first `pegs` of them pegs."""
+    import math
+    return [(round(cx + r * math.cos(a * math.pi / 3), 3), round(cz + r * math.sin(a * math.pi / 3), 3), a < pegs)
+            for a in range(6)]
+
+
+# The busy level of the line benchmark: 4 bases, 12 obstacles, 24 pillars, detectionSteps 100. Red's
+# line wraps "Block" when its handle swings from (-7, 1) to (-2, 1), as in the test level.
+busy = {
+    "name": "Level",
+    "components": [{"type": "Level", "Moves": 99, "isTutorial": False, "tutorialIndex": 0}],
+    "children": [
+        base_group("Red", "Red", (-5, -5), (-5, -3), (-2, -6),
+                   [(-8, -8, False), (-8.5, -2, True), (-7, 4, False), (-1, -8.5, True), (-3.5, 5, False),
+                    (-9.5, 0, False)], 40, 100),
+        base_group("Blue", "Blue", (7, -9), (7, -7), (4, -9), ring(7, -9, 2.5, 3), 40, 100),
+        base_group("Yellow", "Yellow", (-7, 10), (-5, 10), (-9, 12), ring(-7, 10, 2.5, 3), 40, 100),
+        base_group("Green", "Green", (8, 8), (6, 8), (8, 11), ring(8, 8, 2.5, 3), 40, 100),
+        {"name": "Obstacles", "children": [
+            obstacle("Block", -4, -1, 1, 1),
+            *[obstacle(f"Rock{i}", x, z, 0.8, 0.8, yaw=15 * i) for i, (x, z) in enumerate(
+                [(3, 3), (1, -4), (-10, 5), (2, -11), (12, 3), (-2, 12), (12, -4), (2, 6), (5, 0), (-11, -7),
+                 (3, 12)])],
+        ]},
+    ],
+}
+
 here = os.path.dirname(os.path.abspath(__file__))
-for name, data in (("line_level.json", level), ("line_level_broken.json", broken(level))):
+for name, data in (("line_level.json", level), ("line_level_broken.json", broken(level)),
+                   ("line_busy_level.json", busy)):
     with open(os.path.join(here, name), "w") as f:
         json.dump(data, f, indent=1)
         f.write("\n")
