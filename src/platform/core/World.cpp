@@ -93,16 +93,19 @@ void World::AddToScene(GameObject* root, Transform* parent) {
 }
 
 void World::SetInScene(GameObject* object, bool inScene) {
+    SceneChanged();
     object->inScene_ = inScene;
     for (GameObject* c : object->transform_.children_) SetInScene(c, inScene);
 }
 
 void World::RegisterComponent(Component* c) {
+    SceneChanged();
     c->serial_ = nextSerial_++;
     components_.push_back(c);
 }
 
 void World::RefreshActivation(GameObject* object) {
+    SceneChanged();
     const bool active = object->activeInHierarchy();
     // Components may add components or children from their calls: index loops, sizes re-read.
     for (size_t i = 0; i < object->components_.size(); ++i) {
@@ -176,7 +179,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     std::vector<ClonePair> pairs;
     // Pass 1: objects and empty components, tree shape kept.
     std::function<GameObject*(const GameObject&, GameObject*)> cloneTree = [&](const GameObject& src,
-                                                                             GameObject* dstParent) {
+                                                                               GameObject* dstParent) {
         GameObject* dst = NewObject(src.name_);
         dst->tag_ = src.tag_;
         dst->layer_ = src.layer_;
@@ -241,6 +244,7 @@ void World::KeepAcrossLoads(GameObject* root) {
 }
 
 void World::RetireComponent(Component* c) {
+    SceneChanged();
     if (c->liveEnabled_) {
         c->liveEnabled_ = false;
         c->OnDisabled();
@@ -253,12 +257,14 @@ void World::RetireComponent(Component* c) {
 }
 
 void World::CallDestroyed(GameObject* object) {
-    for (size_t i = 0; i < object->transform_.children_.size(); ++i) CallDestroyed(object->transform_.children_[i]);
+    for (size_t i = 0; i < object->transform_.children_.size(); ++i)
+        CallDestroyed(object->transform_.children_[i]);
     for (size_t i = 0; i < object->components_.size(); ++i) RetireComponent(object->components_[i].get());
 }
 
 void World::DestroyNow(GameObject* object) {
     if (!Ref<GameObject>(object)) return;
+    SceneChanged();
     CallDestroyed(object);
     // Detach from the parent or the root list.
     if (GameObject* p = object->transform_.parent_) {
@@ -291,6 +297,7 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::PruneObjects() {
+    SceneChanged();
     std::erase_if(components_, [](Component* c) { return c->destroyPending_; });
     std::erase_if(objects_, [](GameObject* o) { return o->destroyPending_; });
     // Components destroyed on their own are removed from their (surviving) objects.
@@ -321,6 +328,17 @@ void World::ProcessDestructions() {
 
 // ---- queries ----
 
+const std::vector<Component*>& World::CachedQuery(std::type_index type,
+                                                  bool (*matches)(const Component*)) const {
+    QueryCache& cache = queryCache_[type];
+    if (cache.version == sceneVersion_) return cache.found;
+    cache.found.clear();
+    for (Component* c : components_)
+        if (!c->destroyPending_ && c->object_->activeInHierarchy() && matches(c)) cache.found.push_back(c);
+    cache.version = sceneVersion_;
+    return cache.found;
+}
+
 void World::FindObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     for (GameObject* o : objects_)
         if (o->tag_ == tag && o->activeInHierarchy()) out.push_back(o);
@@ -348,13 +366,17 @@ GameObject* World::Find(std::string_view nameOrPath) const {
 
 // ---- scenes ----
 
-void World::RegisterScene(const std::string& name, SceneBuilder build) { scenes_[name] = std::move(build); }
+void World::RegisterScene(const std::string& name, SceneBuilder build) {
+    scenes_[name] = std::move(build);
+}
 
 void World::SetSceneLoader(std::function<bool(World&, const std::string&)> loader) {
     sceneLoader_ = std::move(loader);
 }
 
-void World::LoadScene(const std::string& name) { pendingScene_ = name; }
+void World::LoadScene(const std::string& name) {
+    pendingScene_ = name;
+}
 
 void World::DoSceneLoad() {
     const std::string name = std::move(pendingScene_);
@@ -384,7 +406,8 @@ void World::DoSceneLoad() {
 
 void World::Invoke(Component* owner, float delay, std::function<void()> fn, bool realTime) {
     const double now = realTime ? time_.realTime : time_.time;
-    scheduled_.push_back({Ref<Component>(owner), now + std::max(0.0f, delay), nextCallOrder_++, realTime, std::move(fn)});
+    scheduled_.push_back(
+        {Ref<Component>(owner), now + std::max(0.0f, delay), nextCallOrder_++, realTime, std::move(fn)});
 }
 
 void World::CancelInvokes(Component* owner) {
@@ -506,11 +529,20 @@ void World::ResumeSequences(bool endOfFrame) {
     for (const auto& s : sequences_) {
         bool ready = false;
         switch (s.wait) {
-            case WaitKind::GameSeconds: ready = !endOfFrame && s.wakeAt <= time_.time + kTimeEpsilon; break;
-            case WaitKind::RealSeconds: ready = !endOfFrame && s.wakeAt <= time_.realTime + kTimeEpsilon; break;
-            case WaitKind::EndOfFrame: ready = endOfFrame; break;
-            case WaitKind::NextFrame: ready = !endOfFrame && s.readyFrame < time_.frameCount; break;
-            case WaitKind::None: break;
+            case WaitKind::GameSeconds:
+                ready = !endOfFrame && s.wakeAt <= time_.time + kTimeEpsilon;
+                break;
+            case WaitKind::RealSeconds:
+                ready = !endOfFrame && s.wakeAt <= time_.realTime + kTimeEpsilon;
+                break;
+            case WaitKind::EndOfFrame:
+                ready = endOfFrame;
+                break;
+            case WaitKind::NextFrame:
+                ready = !endOfFrame && s.readyFrame < time_.frameCount;
+                break;
+            case WaitKind::None:
+                break;
         }
         if (ready) scratchIds_.push_back(s.id);
     }

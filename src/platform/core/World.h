@@ -37,19 +37,19 @@
 namespace tether {
 
 struct Time {
-    double time = 0;              // game time (scaled), seconds since the world started
-    double realTime = 0;          // unscaled; headless runs advance it by exact frame steps too
-    float deltaTime = 0;          // game seconds of the last frame
+    double time = 0;      // game time (scaled), seconds since the world started
+    double realTime = 0;  // unscaled; headless runs advance it by exact frame steps too
+    float deltaTime = 0;  // game seconds of the last frame
     float realDeltaTime = 0;
     float fixedDeltaTime = 1.0f / 60.0f;
-    float timeScale = 1;          // the game never changes it
-    double sceneLoadTime = 0;     // game time at which the current scene was loaded
-    uint64_t frameCount = 0;      // frames completed
+    float timeScale = 1;       // the game never changes it
+    double sceneLoadTime = 0;  // game time at which the current scene was loaded
+    uint64_t frameCount = 0;   // frames completed
     double timeSinceSceneLoad() const { return time - sceneLoadTime; }
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -77,11 +77,15 @@ public:
     size_t objectCount() const { return objects_.size(); }
 
     // ---- queries (active only, creation order) ----
+    // Appends every component of type T on an object active in the scene. The answer is kept per
+    // type until the scene changes (a component added or destroyed, an object activated,
+    // deactivated, reparented, added or destroyed), so a query repeated every frame costs a copy.
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out) const {
-        for (Component* c : components_)
-            if (!c->destroyPending_ && c->object_->activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        const std::vector<Component*>& found =
+            CachedQuery(std::type_index(typeid(T)),
+                        [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        for (Component* c : found) out.push_back(static_cast<T*>(c));
     }
     template <class T>
     T* FindObjectOfType() const {
@@ -163,7 +167,7 @@ public:
     // Called by GameObject/Component when activation may have changed below `object`.
     void RefreshActivation(GameObject* object);
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
@@ -189,6 +193,14 @@ private:
         double due;
     };
 
+    struct QueryCache {
+        uint64_t version = ~uint64_t(0);
+        std::vector<Component*> found;
+    };
+    const std::vector<Component*>& CachedQuery(std::type_index type, bool (*matches)(const Component*)) const;
+    // Every change that can alter a type query's answer bumps this.
+    void SceneChanged() { ++sceneVersion_; }
+
     GameObject* NewObject(std::string name);
     void RegisterComponent(Component* c);
     void SetInScene(GameObject* object, bool inScene);
@@ -206,10 +218,10 @@ private:
     Sequence* FindSequence(uint64_t id);
     void PruneObjects();
 
-    std::vector<std::unique_ptr<GameObject>> owned_;   // creation order
-    std::vector<GameObject*> objects_;                 // same order, for queries
-    std::vector<GameObject*> roots_;                   // scene roots in order
-    std::vector<Component*> components_;               // creation order
+    std::vector<std::unique_ptr<GameObject>> owned_;  // creation order
+    std::vector<GameObject*> objects_;                // same order, for queries
+    std::vector<GameObject*> roots_;                  // scene roots in order
+    std::vector<Component*> components_;              // creation order
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;
@@ -219,6 +231,8 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systemsByType_;
     std::unordered_map<std::string, SceneBuilder> scenes_;
+    mutable std::unordered_map<std::type_index, QueryCache> queryCache_;
+    uint64_t sceneVersion_ = 0;
     std::function<bool(World&, const std::string&)> sceneLoader_;
     std::string currentScene_;
     std::string pendingScene_;

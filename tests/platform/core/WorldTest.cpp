@@ -19,7 +19,7 @@ void Record(const std::string& s) {
 
 // Records every call it gets as "<object>.<call>".
 class Probe : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Probe";
     static void Describe(FieldBuilder<Probe>& b) {
         b.Field<&Probe::value>("value");
@@ -32,7 +32,7 @@ public:
     std::function<void(Probe&)> onUpdate;
     std::function<void(Probe&)> onStart;
 
-protected:
+  protected:
     void OnCreated() override { Record(gameObject().name() + ".created"); }
     void OnEnabled() override { Record(gameObject().name() + ".enabled"); }
     void OnDisabled() override { Record(gameObject().name() + ".disabled"); }
@@ -48,7 +48,7 @@ protected:
 };
 
 class WorldTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gCalls = &calls; }
     void TearDown() override { gCalls = nullptr; }
     void Frame(int n = 1) {
@@ -108,7 +108,8 @@ TEST_F(WorldTest, DestructionTakesEffectAtTheEndOfTheFrameChildrenFirst) {
         EXPECT_TRUE(ref) << "still there until the end of the frame";
     };
     Frame();
-    EXPECT_EQ(Take(), (Calls{"P.update", "C.update", "C.disabled", "C.destroyed", "P.disabled", "P.destroyed"}));
+    EXPECT_EQ(Take(),
+              (Calls{"P.update", "C.update", "C.disabled", "C.destroyed", "P.disabled", "P.destroyed"}));
     EXPECT_FALSE(ref);
     EXPECT_FALSE(childProbe);
     EXPECT_TRUE(childProbe.IsStale());
@@ -196,6 +197,46 @@ TEST_F(WorldTest, ParentingKeepsWorldPoseOrLocalPose) {
     // A cycle is refused.
     p->transform().SetParent(&d->transform());
     EXPECT_EQ(p->transform().parent(), nullptr);
+}
+
+// A type query repeated without scene changes reuses its answer: every change that can alter it
+// must show in the next query, also when it happens between two queries of the same frame.
+TEST_F(WorldTest, RepeatedTypeQueriesFollowEverySceneChange) {
+    auto names = [&] {
+        std::vector<Probe*> probes;
+        world.FindObjectsOfType(probes);
+        std::string s;
+        for (Probe* p : probes) s += p->gameObject().name();
+        return s;
+    };
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B");
+    a->AddComponent<Probe>();
+    EXPECT_EQ(names(), "A");
+    b->AddComponent<Probe>();
+    EXPECT_EQ(names(), "AB") << "a component added";
+    GameObject* holder = world.CreateObject("Holder");
+    holder->SetActive(false);
+    EXPECT_EQ(names(), "AB");
+    a->transform().SetParent(&holder->transform());
+    EXPECT_EQ(names(), "B") << "moved under an inactive parent";
+    holder->SetActive(true);
+    EXPECT_EQ(names(), "AB") << "the parent activated";
+    GameObject* detached = world.CreateDetached("D");
+    detached->AddComponent<Probe>();
+    EXPECT_EQ(names(), "AB") << "a tree outside the scene";
+    world.AddToScene(detached);
+    EXPECT_EQ(names(), "ABD") << "the tree added to the scene";
+    world.Destroy(b);
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(names(), "AD") << "an object destroyed";
+    world.Destroy(detached->GetComponent<Probe>());
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(names(), "A") << "a component destroyed";
+    GameObject* copy = world.Instantiate(*a);
+    EXPECT_EQ(names(), "AA") << "a copy";
+    copy->SetActive(false);
+    EXPECT_EQ(names(), "A");
 }
 
 TEST_F(WorldTest, QueriesSeeActiveObjectsInCreationOrder) {
@@ -366,8 +407,8 @@ TEST_F(WorldTest, EventsCallInOrderAndTolerateChangesDuringARaise) {
     SubscriptionToken t2 = 0;
     gEvent.Subscribe(p1, [&] {
         order.push_back(1);
-        gEvent.Unsubscribe(t2);                                // removes a later one
-        gEvent.Subscribe(p3, [&] { order.push_back(3); });     // added during the raise
+        gEvent.Unsubscribe(t2);                             // removes a later one
+        gEvent.Subscribe(p3, [&] { order.push_back(3); });  // added during the raise
     });
     t2 = gEvent.Subscribe(p2, [&] { order.push_back(2); });
     gEvent.Raise();
