@@ -179,7 +179,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     std::vector<ClonePair> pairs;
     // Pass 1: objects and empty components, tree shape kept.
     std::function<GameObject*(const GameObject&, GameObject*)> cloneTree = [&](const GameObject& src,
-                                                                               GameObject* dstParent) {
+                                                                             GameObject* dstParent) {
         GameObject* dst = NewObject(src.name_);
         dst->tag_ = src.tag_;
         dst->layer_ = src.layer_;
@@ -257,8 +257,7 @@ void World::RetireComponent(Component* c) {
 }
 
 void World::CallDestroyed(GameObject* object) {
-    for (size_t i = 0; i < object->transform_.children_.size(); ++i)
-        CallDestroyed(object->transform_.children_[i]);
+    for (size_t i = 0; i < object->transform_.children_.size(); ++i) CallDestroyed(object->transform_.children_[i]);
     for (size_t i = 0; i < object->components_.size(); ++i) RetireComponent(object->components_[i].get());
 }
 
@@ -328,8 +327,7 @@ void World::ProcessDestructions() {
 
 // ---- queries ----
 
-const std::vector<Component*>& World::CachedQuery(std::type_index type,
-                                                  bool (*matches)(const Component*)) const {
+const std::vector<Component*>& World::CachedQuery(std::type_index type, bool (*matches)(const Component*)) const {
     QueryCache& cache = queryCache_[type];
     if (cache.version == sceneVersion_) return cache.found;
     cache.found.clear();
@@ -366,17 +364,13 @@ GameObject* World::Find(std::string_view nameOrPath) const {
 
 // ---- scenes ----
 
-void World::RegisterScene(const std::string& name, SceneBuilder build) {
-    scenes_[name] = std::move(build);
-}
+void World::RegisterScene(const std::string& name, SceneBuilder build) { scenes_[name] = std::move(build); }
 
 void World::SetSceneLoader(std::function<bool(World&, const std::string&)> loader) {
     sceneLoader_ = std::move(loader);
 }
 
-void World::LoadScene(const std::string& name) {
-    pendingScene_ = name;
-}
+void World::LoadScene(const std::string& name) { pendingScene_ = name; }
 
 void World::DoSceneLoad() {
     const std::string name = std::move(pendingScene_);
@@ -406,8 +400,7 @@ void World::DoSceneLoad() {
 
 void World::Invoke(Component* owner, float delay, std::function<void()> fn, bool realTime) {
     const double now = realTime ? time_.realTime : time_.time;
-    scheduled_.push_back(
-        {Ref<Component>(owner), now + std::max(0.0f, delay), nextCallOrder_++, realTime, std::move(fn)});
+    scheduled_.push_back({Ref<Component>(owner), now + std::max(0.0f, delay), nextCallOrder_++, realTime, std::move(fn)});
 }
 
 void World::CancelInvokes(Component* owner) {
@@ -529,20 +522,11 @@ void World::ResumeSequences(bool endOfFrame) {
     for (const auto& s : sequences_) {
         bool ready = false;
         switch (s.wait) {
-            case WaitKind::GameSeconds:
-                ready = !endOfFrame && s.wakeAt <= time_.time + kTimeEpsilon;
-                break;
-            case WaitKind::RealSeconds:
-                ready = !endOfFrame && s.wakeAt <= time_.realTime + kTimeEpsilon;
-                break;
-            case WaitKind::EndOfFrame:
-                ready = endOfFrame;
-                break;
-            case WaitKind::NextFrame:
-                ready = !endOfFrame && s.readyFrame < time_.frameCount;
-                break;
-            case WaitKind::None:
-                break;
+            case WaitKind::GameSeconds: ready = !endOfFrame && s.wakeAt <= time_.time + kTimeEpsilon; break;
+            case WaitKind::RealSeconds: ready = !endOfFrame && s.wakeAt <= time_.realTime + kTimeEpsilon; break;
+            case WaitKind::EndOfFrame: ready = endOfFrame; break;
+            case WaitKind::NextFrame: ready = !endOfFrame && s.readyFrame < time_.frameCount; break;
+            case WaitKind::None: break;
         }
         if (ready) scratchIds_.push_back(s.id);
     }

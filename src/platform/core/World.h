@@ -37,19 +37,19 @@
 namespace tether {
 
 struct Time {
-    double time = 0;      // game time (scaled), seconds since the world started
-    double realTime = 0;  // unscaled; headless runs advance it by exact frame steps too
-    float deltaTime = 0;  // game seconds of the last frame
+    double time = 0;              // game time (scaled), seconds since the world started
+    double realTime = 0;          // unscaled; headless runs advance it by exact frame steps too
+    float deltaTime = 0;          // game seconds of the last frame
     float realDeltaTime = 0;
     float fixedDeltaTime = 1.0f / 60.0f;
-    float timeScale = 1;       // the game never changes it
-    double sceneLoadTime = 0;  // game time at which the current scene was loaded
-    uint64_t frameCount = 0;   // frames completed
+    float timeScale = 1;          // the game never changes it
+    double sceneLoadTime = 0;     // game time at which the current scene was loaded
+    uint64_t frameCount = 0;      // frames completed
     double timeSinceSceneLoad() const { return time - sceneLoadTime; }
 };
 
 class World {
-  public:
+public:
     World();
     ~World();
     World(const World&) = delete;
@@ -82,9 +82,8 @@ class World {
     // deactivated, reparented, added or destroyed), so a query repeated every frame costs a copy.
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out) const {
-        const std::vector<Component*>& found =
-            CachedQuery(std::type_index(typeid(T)),
-                        [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        const std::vector<Component*>& found = CachedQuery(
+            std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
         for (Component* c : found) out.push_back(static_cast<T*>(c));
     }
     template <class T>
@@ -167,7 +166,7 @@ class World {
     // Called by GameObject/Component when activation may have changed below `object`.
     void RefreshActivation(GameObject* object);
 
-  private:
+private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
@@ -218,10 +217,10 @@ class World {
     Sequence* FindSequence(uint64_t id);
     void PruneObjects();
 
-    std::vector<std::unique_ptr<GameObject>> owned_;  // creation order
-    std::vector<GameObject*> objects_;                // same order, for queries
-    std::vector<GameObject*> roots_;                  // scene roots in order
-    std::vector<Component*> components_;              // creation order
+    std::vector<std::unique_ptr<GameObject>> owned_;   // creation order
+    std::vector<GameObject*> objects_;                 // same order, for queries
+    std::vector<GameObject*> roots_;                   // scene roots in order
+    std::vector<Component*> components_;               // creation order
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;

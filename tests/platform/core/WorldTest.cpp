@@ -19,7 +19,7 @@ void Record(const std::string& s) {
 
 // Records every call it gets as "<object>.<call>".
 class Probe : public Component {
-  public:
+public:
     static constexpr const char* kTypeName = "Probe";
     static void Describe(FieldBuilder<Probe>& b) {
         b.Field<&Probe::value>("value");
@@ -32,7 +32,7 @@ class Probe : public Component {
     std::function<void(Probe&)> onUpdate;
     std::function<void(Probe&)> onStart;
 
-  protected:
+protected:
     void OnCreated() override { Record(gameObject().name() + ".created"); }
     void OnEnabled() override { Record(gameObject().name() + ".enabled"); }
     void OnDisabled() override { Record(gameObject().name() + ".disabled"); }
@@ -48,7 +48,7 @@ class Probe : public Component {
 };
 
 class WorldTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { gCalls = &calls; }
     void TearDown() override { gCalls = nullptr; }
     void Frame(int n = 1) {
@@ -108,8 +108,7 @@ TEST_F(WorldTest, DestructionTakesEffectAtTheEndOfTheFrameChildrenFirst) {
         EXPECT_TRUE(ref) << "still there until the end of the frame";
     };
     Frame();
-    EXPECT_EQ(Take(),
-              (Calls{"P.update", "C.update", "C.disabled", "C.destroyed", "P.disabled", "P.destroyed"}));
+    EXPECT_EQ(Take(), (Calls{"P.update", "C.update", "C.disabled", "C.destroyed", "P.disabled", "P.destroyed"}));
     EXPECT_FALSE(ref);
     EXPECT_FALSE(childProbe);
     EXPECT_TRUE(childProbe.IsStale());
@@ -407,8 +406,8 @@ TEST_F(WorldTest, EventsCallInOrderAndTolerateChangesDuringARaise) {
     SubscriptionToken t2 = 0;
     gEvent.Subscribe(p1, [&] {
         order.push_back(1);
-        gEvent.Unsubscribe(t2);                             // removes a later one
-        gEvent.Subscribe(p3, [&] { order.push_back(3); });  // added during the raise
+        gEvent.Unsubscribe(t2);                                // removes a later one
+        gEvent.Subscribe(p3, [&] { order.push_back(3); });     // added during the raise
     });
     t2 = gEvent.Subscribe(p2, [&] { order.push_back(2); });
     gEvent.Raise();
