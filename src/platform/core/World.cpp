@@ -59,6 +59,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     if (parent) {
         obj->inScene_ = parent->gameObject().inScene_;
         obj->transform_.parent_ = &parent->gameObject();
+        obj->transform_.Touch();
         parent->children_.push_back(obj);
     } else {
         obj->inScene_ = true;
@@ -80,9 +81,11 @@ void World::AddToScene(GameObject* root, Transform* parent) {
         auto& s = root->transform_.parent_->transform_.children_;
         s.erase(std::remove(s.begin(), s.end(), root), s.end());
         root->transform_.parent_ = nullptr;
+        root->transform_.Touch();
     }
     if (parent) {
         root->transform_.parent_ = &parent->gameObject();
+        root->transform_.Touch();
         parent->children_.push_back(root);
         if (!parent->gameObject().inScene_) return;  // part of another detached tree
     } else {
@@ -189,6 +192,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
         dst->transform_.localScale_ = src.transform_.localScale_;
         if (dstParent) {
             dst->transform_.parent_ = dstParent;
+            dst->transform_.Touch();
             dstParent->transform_.children_.push_back(dst);
         }
         remap[src.handle().Key()] = dst;
@@ -270,6 +274,7 @@ void World::DestroyNow(GameObject* object) {
         auto& s = p->transform_.children_;
         s.erase(std::remove(s.begin(), s.end(), object), s.end());
         object->transform_.parent_ = nullptr;
+        object->transform_.Touch();
     } else {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), object), roots_.end());
     }

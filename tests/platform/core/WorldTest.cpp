@@ -238,6 +238,33 @@ TEST_F(WorldTest, RepeatedTypeQueriesFollowEverySceneChange) {
     EXPECT_EQ(names(), "A");
 }
 
+// World positions are kept between reads; every pose or parent change anywhere must show in the
+// next read of every object below it.
+TEST_F(WorldTest, WorldPositionsFollowEveryChangeAboveThem) {
+    GameObject* root = world.CreateObject("Root");
+    GameObject* mid = world.CreateObject("Mid", &root->transform());
+    GameObject* leaf = world.CreateObject("Leaf", &mid->transform());
+    leaf->transform().SetLocalPosition({1, 0, 0});
+    EXPECT_EQ(leaf->transform().position(), Vec3(1, 0, 0));
+    root->transform().SetLocalPosition({0, 0, 5});
+    EXPECT_EQ(leaf->transform().position(), Vec3(1, 0, 5)) << "the root moved";
+    mid->transform().SetLocalScale({2, 2, 2});
+    EXPECT_EQ(leaf->transform().position(), Vec3(2, 0, 5)) << "the parent scaled";
+    mid->transform().SetLocalEulerAngles({0, 90, 0});
+    EXPECT_NEAR(leaf->transform().position().z, 3, 1e-5) << "the parent turned";
+    GameObject* other = world.CreateObject("Other");
+    other->transform().SetLocalPosition({10, 0, 0});
+    leaf->transform().SetParent(&other->transform(), false);
+    EXPECT_EQ(leaf->transform().position(), Vec3(11, 0, 0)) << "reparented, local pose kept";
+    GameObject* copy = world.Instantiate(*leaf, &mid->transform());
+    EXPECT_NEAR(copy->transform().position().z, 3, 1e-5) << "a copy under the turned parent";
+    world.Destroy(other);
+    world.Step(1.0 / 60.0);
+    GameObject* again = world.CreateObject("Again", &root->transform());
+    again->transform().SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(again->transform().position(), Vec3(0, 1, 5));
+}
+
 TEST_F(WorldTest, QueriesSeeActiveObjectsInCreationOrder) {
     GameObject* a = world.CreateObject("A");
     GameObject* b = world.CreateObject("B");
