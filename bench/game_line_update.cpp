@@ -1,7 +1,8 @@
 // One line update (ColorBase::UpdateLine) of a wrapped line on a busy line level: 4 bases, 12
 // obstacles, 24 pillars, detectionSteps 100 (tests/game/levels/line_busy_level.json). Beside it, the
 // same line casts (100 sweep probes and the unwrap test) made directly on the Bullet world with no
-// game code, and the heap allocations of one steady update.
+// game code, the same casts through the engine's line cast, and the heap allocations of one steady
+// update.
 //
 // The handle goes back and forth between two points 0.05 apart beyond the wrapped block: every probe
 // misses, the bend stays, no pillar changes, so every update is a steady one.
@@ -43,7 +44,8 @@ struct BusyLevel {
         const size_t open = scene.find('[', scene.find("\"levelTemplates\""));
         const size_t close = scene.find(']', open);
         scene = scene.substr(0, open) + "[\"levels/line_busy.json\"]" + scene.substr(close + 1);
-        game.AddFile("levels/line_busy.json", Read(std::string(TETHER_SOURCE_DIR) + "/tests/game/levels/line_busy_level.json"));
+        game.AddFile("levels/line_busy.json",
+                     Read(std::string(TETHER_SOURCE_DIR) + "/tests/game/levels/line_busy_level.json"));
         game.AddFile("scenes/LineBusy.json", scene);
         game.Load("LineBusy");
         game.Step(3);
@@ -82,6 +84,15 @@ struct BusyLevel {
     }
 };
 
+// The same casts through the engine's line cast with the base's layer mask.
+int EngineCasts(PhysicsSystem& physics, LayerMask mask,
+                const std::vector<std::pair<btVector3, btVector3>>& casts) {
+    int hits = 0;
+    for (const auto& [from, to] : casts)
+        hits += physics.Linecast(Vec3(from.x(), from.y(), from.z()), Vec3(to.x(), to.y(), to.z()), mask);
+    return hits;
+}
+
 int RawCasts(btCollisionWorld& world, const std::vector<std::pair<btVector3, btVector3>>& casts) {
     int hits = 0;
     for (const auto& [from, to] : casts) {
@@ -99,9 +110,10 @@ void BM_UpdateLineBesideRawCasts(benchmark::State& state) {
         state.SkipWithError("the busy level did not load with Red's line wrapped");
         return;
     }
-    btCollisionWorld& bullet = level.game.world().GetSystem<PhysicsSystem>()->bulletWorld();
+    PhysicsSystem& physics = *level.game.world().GetSystem<PhysicsSystem>();
+    btCollisionWorld& bullet = physics.bulletWorld();
     constexpr int kBatch = 32;  // updates per batch, half to each point
-    double oursNs = 0, rawNs = 0;
+    double oursNs = 0, rawNs = 0, engineNs = 0;
     long long allocations = 0, updates = 0, rawHits = 0;
     for (auto _ : state) {
         const long long before = bench::Allocations();
@@ -117,13 +129,21 @@ void BM_UpdateLineBesideRawCasts(benchmark::State& state) {
             rawHits += RawCasts(bullet, level.castsToA);
         }
         const auto t2 = Clock::now();
+        for (int i = 0; i < kBatch / 2; ++i) {
+            rawHits += EngineCasts(physics, level.red->obstaclesLayer, level.castsToB);
+            rawHits += EngineCasts(physics, level.red->obstaclesLayer, level.castsToA);
+        }
+        const auto t3 = Clock::now();
         oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         rawNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        engineNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
         updates += kBatch;
     }
     benchmark::DoNotOptimize(rawHits);
     state.counters["update_us"] = oursNs / double(updates) / 1000.0;
     state.counters["raw_casts_us"] = rawNs / double(updates) / 1000.0;
+    // The part of the update that is the engine's casts rather than game logic.
+    state.counters["engine_casts_us"] = engineNs / double(updates) / 1000.0;
     state.counters["ratio"] = rawNs > 0 ? oursNs / rawNs : 0;
     state.counters["casts_per_update"] = double(level.castsToA.size());
     state.counters["allocations_per_update"] = double(allocations) / double(updates);
