@@ -11,6 +11,7 @@
 #include "game/objects/Handle.h"
 #include "game/objects/Obstacle.h"
 #include "game/objects/Pillar.h"
+#include "game/objects/Raycaster.h"
 #include "game/puzzle/ColorBase.h"
 #include "game/puzzle/LineCollider.h"
 #include "game/shapes/InputManager.h"
@@ -37,6 +38,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<Obstacle>();
     registry.Add<EndPoint>();
     registry.Add<Handle>();
+    registry.Add<Raycaster>();
 }
 
 }  // namespace tether::game

@@ -93,6 +93,8 @@ level = {
             obstacle("BlueWall", 3, -2, 0.1, 1.2),
             obstacle("PurpleSlab", 11, 12, 0.2, 4, layer="Default"),
         ]},
+        {"name": "DragPlane", "layer": "Plane", "position": [0, -0.05, 0],
+         "components": [{"type": "BoxCollider", "size": [80, 0.1, 80]}]},
         {"name": "LoosePillar", "position": [-10.8, Y, 18.3], "components": [
             {"type": "MeshRenderer", "shape": {"kind": "cylinder", "radius": 0.2, "height": 1},
              "material": "PillarIdle"},
