@@ -18,6 +18,7 @@
 #include "game/objects/LockMechanic.h"
 #include "game/objects/Obstacle.h"
 #include "game/objects/Pillar.h"
+#include "game/objects/Raycaster.h"
 #include "game/objects/TweenAnimEditor.h"
 #include "game/puzzle/ColorBase.h"
 #include "game/puzzle/LineCollider.h"
@@ -50,6 +51,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<Obstacle>();
     registry.Add<EndPoint>();
     registry.Add<Handle>();
+    registry.Add<Raycaster>();
     registry.Add<TweenAnimEditor>();
     registry.Add<DoorMechanic>();
     registry.Add<LockMechanic>();

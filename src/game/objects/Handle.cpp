@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/feedback/SoundsManager.h"
+#include "game/objects/Raycaster.h"
 #include "game/puzzle/ColorBase.h"
 #include "platform/core/DataCheck.h"
 
@@ -38,6 +39,8 @@ void Handle::OnSceneStart() {
     transform().SetLocalScale(Vec3(kSceneScale));
 }
 
+void Handle::AssociateColorBase(ColorBase* _colorBase) { colorBase = _colorBase; }
+
 void Handle::SetColor(const std::shared_ptr<Material>& baseMaterial, bool playMode) {
     MeshRenderer* r = renderer.Get();
     if (!r || !baseMaterial) return;
@@ -60,8 +63,11 @@ void Handle::MoveTo(const Vec3& _targetPosition) {
     if (body->isKinematic) body->isKinematic = false;
     if (base->WillReachMaxLength(_targetPosition)) {
         base->BreakChain(Vec2(targetPosition.x, targetPosition.z));
-        // The drag input lets go of the handle here once it exists (releaseHandle stops it again).
-        Stop();
+        // The drag input lets go (which stops the handle once more); without one, stop it here.
+        if (Raycaster* drag = Raycaster::Instance.Get())
+            drag->releaseHandle();
+        else
+            Stop();
         if (SoundsManager* sounds = SoundsManager::instance.Get()) sounds->playChainBreak();
     } else {
         targetPosition = _targetPosition;

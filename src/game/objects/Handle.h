@@ -36,7 +36,7 @@ class Handle : public Component {
     Ref<MeshRenderer> renderer;
     Ref<SphereCollider> handleCollider;
 
-    void AssociateColorBase(ColorBase* _colorBase) { colorBase = _colorBase; }
+    void AssociateColorBase(ColorBase* _colorBase);
     void SetColor(const std::shared_ptr<Material>& baseMaterial, bool playMode);
     void MoveTo(const Vec3& _targetPosition);
     void UpdateBaseLine();

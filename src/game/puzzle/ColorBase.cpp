@@ -27,6 +27,11 @@ void Raise(StaticEvent<T>& event, T arg) {
 void Raise(StaticEvent<>& event) {
     if (event.HasSubscribers()) event.Raise();
 }
+std::string FormatNumber(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    return text;
+}
 float PlanarDistance(const Vec3& a, const Vec3& b) {
     return glm::length(Vec2(a.x - b.x, a.z - b.z));
 }
@@ -36,7 +41,7 @@ void ColorBase::CheckData(const ColorBase& c, FieldProblems& problems) {
     if (c.detectionSteps < kMinDetectionSteps || c.detectionSteps > kMaxDetectionSteps)
         problems.Add("detectionSteps", "must be 2 to 100, not " + std::to_string(c.detectionSteps));
     if (!(c.maxChainLength > 0) || !std::isfinite(c.maxChainLength))
-        problems.Add("maxChainLength", "must be a positive number, not " + std::to_string(c.maxChainLength));
+        problems.Add("maxChainLength", "must be a positive number, not " + FormatNumber(c.maxChainLength));
 }
 
 // ---- creation and scene start ----

@@ -10,7 +10,10 @@ namespace tether {
 
 // ---- Transform ----
 
-void Transform::Touch() { ++version_; }
+void Transform::Touch() {
+    ++version_;
+    ++poseEpoch_;
+}
 
 void Transform::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
@@ -37,7 +40,11 @@ Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMat
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
-    return parent_->transform_.TransformPoint(localPosition_);
+    if (positionEpoch_ != poseEpoch_) {
+        cachedPosition_ = parent_->transform_.TransformPoint(localPosition_);
+        positionEpoch_ = poseEpoch_;
+    }
+    return cachedPosition_;
 }
 
 Quat Transform::rotation() const {

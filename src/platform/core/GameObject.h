@@ -63,6 +63,9 @@ public:
 
     // Bumped whenever this transform's own local pose or parent changes.
     uint64_t version() const { return version_; }
+    // Bumped whenever any transform's local pose or parent changes: a world position read again
+    // with no change anywhere since is the one computed last.
+    static uint64_t poseEpoch() { return poseEpoch_; }
 
 private:
     friend class GameObject;
@@ -75,6 +78,9 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     uint64_t version_ = 0;
+    static inline uint64_t poseEpoch_ = 0;
+    mutable uint64_t positionEpoch_ = ~uint64_t(0);
+    mutable Vec3 cachedPosition_{0, 0, 0};
 };
 
 class GameObject : public Referenceable {

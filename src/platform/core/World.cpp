@@ -59,6 +59,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     if (parent) {
         obj->inScene_ = parent->gameObject().inScene_;
         obj->transform_.parent_ = &parent->gameObject();
+        obj->transform_.Touch();
         parent->children_.push_back(obj);
     } else {
         obj->inScene_ = true;
@@ -80,9 +81,11 @@ void World::AddToScene(GameObject* root, Transform* parent) {
         auto& s = root->transform_.parent_->transform_.children_;
         s.erase(std::remove(s.begin(), s.end(), root), s.end());
         root->transform_.parent_ = nullptr;
+        root->transform_.Touch();
     }
     if (parent) {
         root->transform_.parent_ = &parent->gameObject();
+        root->transform_.Touch();
         parent->children_.push_back(root);
         if (!parent->gameObject().inScene_) return;  // part of another detached tree
     } else {
@@ -93,16 +96,19 @@ void World::AddToScene(GameObject* root, Transform* parent) {
 }
 
 void World::SetInScene(GameObject* object, bool inScene) {
+    SceneChanged();
     object->inScene_ = inScene;
     for (GameObject* c : object->transform_.children_) SetInScene(c, inScene);
 }
 
 void World::RegisterComponent(Component* c) {
+    SceneChanged();
     c->serial_ = nextSerial_++;
     components_.push_back(c);
 }
 
 void World::RefreshActivation(GameObject* object) {
+    SceneChanged();
     const bool active = object->activeInHierarchy();
     // Components may add components or children from their calls: index loops, sizes re-read.
     for (size_t i = 0; i < object->components_.size(); ++i) {
@@ -186,6 +192,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
         dst->transform_.localScale_ = src.transform_.localScale_;
         if (dstParent) {
             dst->transform_.parent_ = dstParent;
+            dst->transform_.Touch();
             dstParent->transform_.children_.push_back(dst);
         }
         remap[src.handle().Key()] = dst;
@@ -241,6 +248,7 @@ void World::KeepAcrossLoads(GameObject* root) {
 }
 
 void World::RetireComponent(Component* c) {
+    SceneChanged();
     if (c->liveEnabled_) {
         c->liveEnabled_ = false;
         c->OnDisabled();
@@ -259,12 +267,14 @@ void World::CallDestroyed(GameObject* object) {
 
 void World::DestroyNow(GameObject* object) {
     if (!Ref<GameObject>(object)) return;
+    SceneChanged();
     CallDestroyed(object);
     // Detach from the parent or the root list.
     if (GameObject* p = object->transform_.parent_) {
         auto& s = p->transform_.children_;
         s.erase(std::remove(s.begin(), s.end(), object), s.end());
         object->transform_.parent_ = nullptr;
+        object->transform_.Touch();
     } else {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), object), roots_.end());
     }
@@ -291,6 +301,7 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::PruneObjects() {
+    SceneChanged();
     std::erase_if(components_, [](Component* c) { return c->destroyPending_; });
     std::erase_if(objects_, [](GameObject* o) { return o->destroyPending_; });
     // Components destroyed on their own are removed from their (surviving) objects.
@@ -322,6 +333,16 @@ void World::ProcessDestructions() {
 }
 
 // ---- queries ----
+
+const std::vector<Component*>& World::CachedQuery(std::type_index type, bool (*matches)(const Component*)) const {
+    QueryCache& cache = queryCache_[type];
+    if (cache.version == sceneVersion_) return cache.found;
+    cache.found.clear();
+    for (Component* c : components_)
+        if (!c->destroyPending_ && c->object_->activeInHierarchy() && matches(c)) cache.found.push_back(c);
+    cache.version = sceneVersion_;
+    return cache.found;
+}
 
 void World::FindObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     for (GameObject* o : objects_)

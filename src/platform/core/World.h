@@ -77,11 +77,14 @@ public:
     size_t objectCount() const { return objects_.size(); }
 
     // ---- queries (active only, creation order) ----
+    // Appends every component of type T on an object active in the scene. The answer is kept per
+    // type until the scene changes (a component added or destroyed, an object activated,
+    // deactivated, reparented, added or destroyed), so a query repeated every frame costs a copy.
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out) const {
-        for (Component* c : components_)
-            if (!c->destroyPending_ && c->object_->activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        const std::vector<Component*>& found = CachedQuery(
+            std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        for (Component* c : found) out.push_back(static_cast<T*>(c));
     }
     template <class T>
     T* FindObjectOfType() const {
@@ -190,6 +193,14 @@ private:
         double due;
     };
 
+    struct QueryCache {
+        uint64_t version = ~uint64_t(0);
+        std::vector<Component*> found;
+    };
+    const std::vector<Component*>& CachedQuery(std::type_index type, bool (*matches)(const Component*)) const;
+    // Every change that can alter a type query's answer bumps this.
+    void SceneChanged() { ++sceneVersion_; }
+
     GameObject* NewObject(std::string name);
     void RegisterComponent(Component* c);
     void SetInScene(GameObject* object, bool inScene);
@@ -222,6 +233,8 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systemsByType_;
     std::unordered_map<std::string, SceneBuilder> scenes_;
+    mutable std::unordered_map<std::type_index, QueryCache> queryCache_;
+    uint64_t sceneVersion_ = 0;
     std::function<bool(World&, const std::string&)> sceneLoader_;
     std::string currentScene_;
     std::string pendingScene_;

@@ -71,7 +71,7 @@ class Builder {
         else
             BuildTemplate(doc);
         Resolve();
-        if (errors_.count() == before) CheckComponents();
+        CheckComponents();
         if (errors_.count() == before) return roots_;
         for (GameObject* r : roots_) c_.world.Destroy(r);
         return {};

@@ -231,6 +231,73 @@ TEST_F(WorldTest, ParentingKeepsWorldPoseOrLocalPose) {
     EXPECT_EQ(p->transform().parent(), nullptr);
 }
 
+// A type query repeated without scene changes reuses its answer: every change that can alter it
+// must show in the next query, also when it happens between two queries of the same frame.
+TEST_F(WorldTest, RepeatedTypeQueriesFollowEverySceneChange) {
+    auto names = [&] {
+        std::vector<Probe*> probes;
+        world.FindObjectsOfType(probes);
+        std::string s;
+        for (Probe* p : probes) s += p->gameObject().name();
+        return s;
+    };
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B");
+    a->AddComponent<Probe>();
+    EXPECT_EQ(names(), "A");
+    b->AddComponent<Probe>();
+    EXPECT_EQ(names(), "AB") << "a component added";
+    GameObject* holder = world.CreateObject("Holder");
+    holder->SetActive(false);
+    EXPECT_EQ(names(), "AB");
+    a->transform().SetParent(&holder->transform());
+    EXPECT_EQ(names(), "B") << "moved under an inactive parent";
+    holder->SetActive(true);
+    EXPECT_EQ(names(), "AB") << "the parent activated";
+    GameObject* detached = world.CreateDetached("D");
+    detached->AddComponent<Probe>();
+    EXPECT_EQ(names(), "AB") << "a tree outside the scene";
+    world.AddToScene(detached);
+    EXPECT_EQ(names(), "ABD") << "the tree added to the scene";
+    world.Destroy(b);
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(names(), "AD") << "an object destroyed";
+    world.Destroy(detached->GetComponent<Probe>());
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(names(), "A") << "a component destroyed";
+    GameObject* copy = world.Instantiate(*a);
+    EXPECT_EQ(names(), "AA") << "a copy";
+    copy->SetActive(false);
+    EXPECT_EQ(names(), "A");
+}
+
+// World positions are kept between reads; every pose or parent change anywhere must show in the
+// next read of every object below it.
+TEST_F(WorldTest, WorldPositionsFollowEveryChangeAboveThem) {
+    GameObject* root = world.CreateObject("Root");
+    GameObject* mid = world.CreateObject("Mid", &root->transform());
+    GameObject* leaf = world.CreateObject("Leaf", &mid->transform());
+    leaf->transform().SetLocalPosition({1, 0, 0});
+    EXPECT_EQ(leaf->transform().position(), Vec3(1, 0, 0));
+    root->transform().SetLocalPosition({0, 0, 5});
+    EXPECT_EQ(leaf->transform().position(), Vec3(1, 0, 5)) << "the root moved";
+    mid->transform().SetLocalScale({2, 2, 2});
+    EXPECT_EQ(leaf->transform().position(), Vec3(2, 0, 5)) << "the parent scaled";
+    mid->transform().SetLocalEulerAngles({0, 90, 0});
+    EXPECT_NEAR(leaf->transform().position().z, 3, 1e-5) << "the parent turned";
+    GameObject* other = world.CreateObject("Other");
+    other->transform().SetLocalPosition({10, 0, 0});
+    leaf->transform().SetParent(&other->transform(), false);
+    EXPECT_EQ(leaf->transform().position(), Vec3(11, 0, 0)) << "reparented, local pose kept";
+    GameObject* copy = world.Instantiate(*leaf, &mid->transform());
+    EXPECT_NEAR(copy->transform().position().z, 3, 1e-5) << "a copy under the turned parent";
+    world.Destroy(other);
+    world.Step(1.0 / 60.0);
+    GameObject* again = world.CreateObject("Again", &root->transform());
+    again->transform().SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(again->transform().position(), Vec3(0, 1, 5));
+}
+
 TEST_F(WorldTest, QueriesSeeActiveObjectsInCreationOrder) {
     GameObject* a = world.CreateObject("A");
     GameObject* b = world.CreateObject("B");

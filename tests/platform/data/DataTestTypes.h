@@ -206,6 +206,23 @@ class Bounded : public Component {
     Ref<GameObject> target;
 };
 
+// A type with its own data check: a required reference, a value range, and a sibling it needs.
+class Gauge : public Component {
+  public:
+    static constexpr const char* kTypeName = "Gauge";
+    static void Describe(FieldBuilder<Gauge>& b) {
+        b.Field<&Gauge::target>("target").Required();
+        b.Field<&Gauge::steps>("steps");
+    }
+    static void CheckData(const Gauge& g, FieldProblems& problems) {
+        if (g.steps < 1 || g.steps > 10)
+            problems.Add("steps", "must be 1 to 10, not " + std::to_string(g.steps));
+        if (!g.gameObject().GetComponent<Marker>()) problems.Add("marker", "the object carries no Marker");
+    }
+    Ref<GameObject> target;
+    int32_t steps = 1;
+};
+
 inline TypeRegistry TestTypes() {
     TypeRegistry r;
     r.Add<Marker>();
@@ -217,6 +234,7 @@ inline TypeRegistry TestTypes() {
     r.Add<Watcher>();
     r.Add<Speaker>();
     r.Add<Bounded>();
+    r.Add<Gauge>();
     return r;
 }
 

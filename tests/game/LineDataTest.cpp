@@ -1,0 +1,150 @@
+// Broken level data of the line puzzle: `--validate` names file, object path and field of every
+// fault, and an object that reaches the game anyway logs one line and stays inert.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LineLevel.h"
+#include "app/Engine.h"
+#include "game/objects/EndPoint.h"
+
+using namespace tether;
+using namespace tether::game;
+using namespace tether::testing::line;
+using tether::testing::GameFixture;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped assets with both line test levels added under levels/.
+fs::path AssetsWithLineLevels() {
+    const fs::path dir = fs::path(::testing::TempDir()) / "tether_line_assets";
+    fs::remove_all(dir);
+    fs::copy(TETHER_ASSETS_DIR, dir, fs::copy_options::recursive);
+    for (const char* name : {"line_level.json", "line_level_broken.json"})
+        fs::copy_file(fs::path(TETHER_SOURCE_DIR) / "tests/game/levels" / name, dir / "levels" / name);
+    return dir;
+}
+
+TEST(LineData, ValidateNamesFileObjectAndFieldOfEveryFault) {
+    const fs::path dir = AssetsWithLineLevels();
+    std::vector<std::string> errors;
+    {
+        EngineOptions o;
+        o.headless = true;
+        o.dataDir = "-";
+        o.assetsDir = dir.string();
+        o.logToFile = false;
+        Engine engine(o);
+        engine.ValidateAssets(errors);
+    }
+    fs::remove_all(dir);
+    const std::string file = "levels/line_level_broken.json: ";
+    const std::vector<std::string> expected = {
+        file + "Level/Red/Base: handle: missing (required by ColorBase)",
+        file + "Level/Blue/Base: detectionSteps: must be 2 to 100, not 1",
+        file + "Level/Yellow/Base: detectionSteps: must be 2 to 100, not 101",
+        file + "Level/Green/Base: maxChainLength: must be a positive number, not 0",
+        file + "Level/Purple/Base: maxChainLength: must be a positive number, not -2.5",
+        file +
+            "Level/Obstacles/RedPost: polygonCollider: the object carries no PolygonCollider2D (the "
+            "obstacle's outline)",
+        file + "Level/Yellow/Pillars/P0: renderer: must not be empty (required by Pillar)",
+        file + "Level/Red/EndPoint: targetAdditionalMechanic: missing (isDoorMechanic names a door to open)",
+    };
+    auto reported = [&](const std::string& tail) {
+        return std::any_of(errors.begin(), errors.end(), [&](const std::string& e) {
+            return e.size() >= tail.size() && e.ends_with(tail);
+        });
+    };
+    for (const std::string& e : expected)
+        EXPECT_TRUE(reported(e)) << e << "\nreported:\n" << ::testing::PrintToString(errors);
+    // Nothing else: the good level and the shipped assets are clean.
+    EXPECT_EQ(errors.size(), expected.size()) << ::testing::PrintToString(errors);
+}
+
+class BrokenAtRunTime : public LineLevelTest {
+  protected:
+    int Inert(const std::string& prefix) {
+        return int(std::count_if(game.log.lines.begin(), game.log.lines.end(), [&](const std::string& l) {
+            return l.rfind(prefix, 0) == 0 && l.ends_with("stays inert");
+        }));
+    }
+};
+
+TEST_F(BrokenAtRunTime, BaseWithoutItsReferencesLogsOnceAndDoesNothing) {
+    GameObject* o = game.world().CreateObject("LooseBase");
+    auto* base = o->AddComponent<ColorBase>();
+    ASSERT_EQ(Inert("ColorBase on LooseBase: handle: missing; lineCollider: missing;"), 1)
+        << game.log.lines.back();
+    EXPECT_TRUE(game.log.lines.back().find("maxChainLength: must be a positive number, not 0") !=
+                std::string::npos);
+    const int moves = level.Moves();
+    game.Step(3);  // its scene start
+    base->UpdateLine(Vec3(1, 0, 1));
+    EXPECT_FALSE(base->WillReachMaxLength(Vec3(100, 0, 100)));
+    EXPECT_FALSE(base->CheckForEndPoint());
+    base->pickedUpAfterValid();
+    base->BreakChain(Vec2(1, 1));
+    base->BreakChain();
+    EXPECT_TRUE(base->GetLinePoints().empty());
+    EXPECT_FALSE(base->CheckForLinePillarCollision({Vec3(0)}));
+    EXPECT_EQ(level.Moves(), moves);
+    EXPECT_EQ(Inert("ColorBase on LooseBase"), 1);
+}
+
+TEST_F(BrokenAtRunTime, ObstacleWithoutOutlinePillarWithoutRendererAndDoorlessEndPointStayInert) {
+    GameObject* rock = game.world().CreateObject("Rock");
+    rock->AddComponent<MeshRenderer>()->SetMaterial(Material("Rock", Color(0.1f, 0.2f, 0.3f, 1)));
+    auto* obstacle = rock->AddComponent<Obstacle>();
+    EXPECT_EQ(Inert("Obstacle on Rock: polygonCollider: "), 1);
+    game.Step();
+    EXPECT_FALSE(obstacle->IsCrossed({Vec3(-5, 0, 0), Vec3(5, 0, 0)}));
+    EXPECT_EQ(DrawnColour(*rock->GetComponent<MeshRenderer>()), Color(0.1f, 0.2f, 0.3f, 1));
+
+    auto* pillar = game.world().CreateObject("Stump")->AddComponent<Pillar>();
+    EXPECT_EQ(Inert("Pillar on Stump: renderer: missing"), 1);
+    pillar->LightUp(Color(1, 1, 0, 1));
+    EXPECT_FALSE(pillar->isLit);
+    EXPECT_EQ(level.events->pillarsLit, 0);
+
+    // An end point of Yellow's colour, by Yellow's line, that names no door: Yellow passes over it.
+    GameObject* gate = game.world().CreateObject("Gate");
+    gate->SetActive(false);
+    gate->SetTag("Finish");
+    gate->transform().SetPosition(Vec3(-10, 0, 14));
+    auto* end = gate->AddComponent<EndPoint>();
+    end->thisColor = level.Base("Yellow").GetColor();
+    end->isDoorMechanic = true;
+    gate->SetActive(true);
+    EXPECT_EQ(Inert("EndPoint on Gate: targetAdditionalMechanic: missing"), 1);
+    game::Handle& h = level.HandleOf("Yellow");
+    level.Place(h, -10, 14.5f);
+    EXPECT_FALSE(level.Base("Yellow").CheckForEndPoint());
+    EXPECT_FALSE(end->isOccupied);
+    EXPECT_EQ(h.transform().position(), Vec3(-10, kLineY, 14.5f));
+}
+
+TEST_F(BrokenAtRunTime, OutsidePlayABaseSharesItsMaterialInsteadOfCopyingIt) {
+    // Level tools call the colour set-up outside play: nothing may be copied there.
+    ColorBase& red = level.Base("Red");
+    game.world().SetPlaying(false);
+    red.ConfigureColors();
+    game.world().SetPlaying(true);
+    for (Renderer* r :
+         {static_cast<Renderer*>(red.torusRenderer.Get()), static_cast<Renderer*>(red.line.Get()),
+          static_cast<Renderer*>(level.HandleOf("Red").renderer.Get())}) {
+        EXPECT_FALSE(r->hasOwnMaterial());
+        EXPECT_EQ(r->sharedMaterialPtr(), red.baseMaterial);
+    }
+    red.ConfigureColors();
+    EXPECT_TRUE(red.torusRenderer->hasOwnMaterial());
+    EXPECT_NE(red.torusRenderer->sharedMaterialPtr(), red.baseMaterial);
+}
+
+}  // namespace
