@@ -54,7 +54,10 @@ void StartLevel(GameFixture& game, const std::string& level) {
     ASSERT_NE(game.world().Find("LevelManager/Level"), nullptr) << level;
 }
 
-bool Completed() { return UiFlowKit::Instance() && GameController::Instance && GameController::Instance->alreadyLevelComplete; }
+bool Completed() {
+    return UiFlowKit::Instance() && GameController::Instance &&
+           GameController::Instance->alreadyLevelComplete;
+}
 
 class LineLevelPhysics : public ::testing::TestWithParam<std::string> {};
 
@@ -102,3 +105,54 @@ TEST(LineLevelGoals, ThePanelCountsTheRingsStillToFill) {
     game.Step();
     EXPECT_EQ(shown(), "1 1 ");
 }
+
+// ---- recorded solutions ----
+
+namespace {
+
+struct LineLevelEntry {
+    std::string name;
+    int budget = 0;
+    int spent = 0;
+};
+
+std::vector<LineLevelEntry> LineLevelIndex() {
+    std::vector<LineLevelEntry> out;
+    std::istringstream in(ReadSource("tests/scenarios/solutions/line_levels.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        LineLevelEntry e;
+        s >> e.name >> e.budget >> e.spent;
+        out.push_back(e);
+    }
+    return out;
+}
+
+class LineLevelSolution : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+// Each line level's recorded drags, replayed as a player's touches, bring the level-complete screen
+// within the budget, spending exactly the moves the index lists.
+TEST_P(LineLevelSolution, RecordedDragsCompleteTheLevel) {
+    LineLevelEntry entry;
+    for (const LineLevelEntry& e : LineLevelIndex())
+        if (e.name == GetParam()) entry = e;
+    GameFixture game;
+    StartLevel(game, entry.name);
+    GameController* gc = GameController::Instance.Get();
+    ASSERT_NE(gc, nullptr);
+    EXPECT_EQ(gc->movesCount, entry.budget);
+    ASSERT_TRUE(game.PlayScript(std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/" + entry.name +
+                                ".txt"));
+    for (int i = 0; i < 25 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::LevelComplete; ++i)
+        game.Step();
+    EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::LevelComplete) << entry.name;
+    EXPECT_EQ(gc->movesCount, entry.budget - entry.spent);
+    EXPECT_FALSE(gc->alreadyFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LineLevelSolution, ::testing::ValuesIn(LineLevelNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

@@ -96,6 +96,9 @@ class LineLevel:
             {"name": "Board", "children": cells},
             {"name": "Frame", "position": v3(0, -BOARD_THICKNESS - 0.06, 0),
              "components": [box_mesh([self.width + 0.5, 0.1, self.height + 0.5], "Pit")]},
+            # Casts find it, nothing touches it (a query-only layer): the finger's point at line height.
+            {"name": "DragPlane", "layer": "Plane", "position": v3(0, LINE_Y, 0),
+             "components": [{"type": "BoxCollider", "size": [self.width + 8, 0.02, self.height + 8]}]},
             {"name": "Counter", "position": [0, -4, 0],
              "components": [{"type": "BoxCollider", "isTrigger": True, "size": [span, 1, span]},
                             {"type": "ScoreCounter"}]},

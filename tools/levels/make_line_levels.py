@@ -8,7 +8,8 @@ the board) and tests/scenarios/solutions/line_levels.txt (budgets and shortest k
 read with levels.txt by the scenario tests).
 
 A solution is a list of steps: ("drag", [(x, z), ...]) presses on the first ground point, moves
-through the others at DRAG_SPEED units per second and lets go on the last; ("tap", (x, z)) taps.
+through the others at DRAG_SPEED units per second and lets go on the last; ("tap", (x, z)) taps. A
+step spends one move (a drag that makes its base valid, a tap) unless a third entry says otherwise.
 """
 import json
 import math
@@ -90,6 +91,7 @@ def level_07():
     lv.ball("Ball", (-1.5, 3.5))
     lv.base("red", at=(-1.5, -3.2), handle=(-1.5, -2.3), end=(-2.3, 0.5), max_length=8)
     lv.base("blue", at=(1.5, -3.2), handle=(1.5, -2.3), end=(2.3, -0.5), max_length=8)
+    # Let go by the blue ring, the handle snaps onto it: one move.
     return lv, [("drag", [(1.5, -2.3), (1.5, 0.4), (1.5, 0.6)])]
 
 
@@ -128,7 +130,8 @@ def point_along(path, t):
 def solution_script(name, steps):
     lines = [f"# {name}: a solution, {len(steps)} steps (drags and taps on ground points)"]
     frame = FIRST_FRAME
-    for kind, arg in steps:
+    for step in steps:
+        kind, arg = step[0], step[1]
         if kind == "tap":
             x, z = arg
             lines.append(f"{frame} down ground {x:.3f} {z:.3f}")
@@ -156,7 +159,7 @@ def main():
     index = ["# level  budget  shortest  file"]
     for make in LEVELS:
         lv, steps = make()
-        shortest = len(steps)
+        shortest = sum(step[2] if len(step) > 2 else 1 for step in steps)
         with open(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), "w") as f:
             json.dump(lv.build(), f, indent=1)
             f.write("\n")

@@ -7,6 +7,7 @@
 namespace tether::game {
 
 class ColorBase;
+class DoorMechanic;
 
 class EndPoint : public Component {
   public:
@@ -16,10 +17,7 @@ class EndPoint : public Component {
         b.Field<&EndPoint::isDoorMechanic>("isDoorMechanic");
         b.Field<&EndPoint::targetAdditionalMechanic>("targetAdditionalMechanic");
     }
-    static void CheckData(const EndPoint& e, FieldProblems& problems) {
-        if (e.isDoorMechanic && !e.targetAdditionalMechanic)
-            problems.Add("targetAdditionalMechanic", "missing (isDoorMechanic names a door to open)");
-    }
+    static void CheckData(const EndPoint& e, FieldProblems& problems);
 
     bool isOccupied = false;
     Ref<ColorBase> associatedEndPoint;
@@ -29,6 +27,8 @@ class EndPoint : public Component {
 
     // The door of targetAdditionalMechanic, when isDoorMechanic. Doors are not built yet: until they
     // are, these only note the call in the log.
+    // The door of targetAdditionalMechanic, opened or closed; nothing without one (the data check and
+    // the validator report it).
     void OpenDoor();
     void CloseDoor();
     // Broken level data (logged once when created): the bases pass over this end point.
@@ -38,6 +38,7 @@ class EndPoint : public Component {
     void OnCreated() override;
 
   private:
+    DoorMechanic* Door() const;
     bool inert_ = false;
 };
 
