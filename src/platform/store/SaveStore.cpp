@@ -466,7 +466,7 @@ Status SaveStore::SetInt(std::string_view key, int value) {
     return SetInts({{key, value}});
 }
 
-Status SaveStore::SetInts(std::initializer_list<KeyValue> values) {
+Status SaveStore::SetInts(std::span<const KeyValue> values) {
     if (!set_) return Error{"the save store is not open"};
     for (const KeyValue& kv : values) pending_.insert_or_assign(std::string(kv.key), kv.value);
     return CommitPending();

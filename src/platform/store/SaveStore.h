@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -62,7 +63,10 @@ class SaveStore {
         std::string_view key;
         int value;
     };
-    Status SetInts(std::initializer_list<KeyValue> values);
+    Status SetInts(std::span<const KeyValue> values);
+    Status SetInts(std::initializer_list<KeyValue> values) {
+        return SetInts({values.begin(), values.size()});
+    }
     bool HasKey(std::string_view key) const;
     // Deleting an absent key succeeds.
     Status DeleteKey(std::string_view key);
