@@ -14,6 +14,7 @@ EngineOptions Options(const std::string& dataDir) {
     o.dataDir = dataDir;
     o.assetsDir = TETHER_ASSETS_DIR;
     o.logToFile = false;
+    o.seed = 5489u;  // tests repeat their draws; a test that needs others seeds the world itself
     return o;
 }
 }  // namespace

@@ -71,6 +71,8 @@ Level* LevelManager::Build(int32_t index) {
                    ") is missing");
         return nullptr;
     }
+    Log::Info("LevelManager: level " + std::to_string(LEVEL) + " builds template " + std::to_string(index) +
+              " (" + ref.path + ")");
     GameObject* copy = world().Instantiate(*root, &transform());
     Level* level = copy->GetComponent<Level>();
     if (!level)

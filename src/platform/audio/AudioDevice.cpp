@@ -377,8 +377,33 @@ void AudioDevice::Render(std::span<float> out) {
     if (output_ == AudioOutput::Silent) AdvanceSilent(double(frames) / sampleRate_);
 }
 
+void AudioDevice::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (output_ != AudioOutput::Device || !al_) return;
+    // The device's own pause stops its mixer and its thread; without that extension every playing
+    // voice is paused and later resumed one by one.
+    const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+    if (alcIsExtensionPresent(al_->device, "ALC_SOFT_pause_device")) {
+        if (auto fn =
+                reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(alcGetProcAddress(al_->device, name))) {
+            fn(al_->device);
+            return;
+        }
+    }
+    MakeCurrent();
+    for (Voice& v : voices_) {
+        if (!v.inUse || !v.source) continue;
+        ALint state = 0;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) alSourcePause(v.source);
+        if (!paused && state == AL_PAUSED) alSourcePlay(v.source);
+    }
+    CheckError(name);
+}
+
 void AudioDevice::AdvanceSilent(double seconds) {
-    if (output_ != AudioOutput::Silent || !(seconds > 0)) return;
+    if (output_ != AudioOutput::Silent || paused_ || !(seconds > 0)) return;
     for (Voice& v : voices_) {
         if (!v.inUse || !v.playing || !v.clip) continue;
         const double duration = v.clip->duration();
