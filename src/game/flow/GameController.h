@@ -2,6 +2,9 @@
 // The controller of the game scene: the move budget and its label, the level label, completion and
 // failure of the level, the retry of the scene, and the hit marker of a shape strike.
 //
+// A won level is saved the moment it is won: the next index and the reward in one transaction of the
+// save store (see UiFlowKit::AwardCoins); the celebration and the level-complete screen only show it.
+//
 // One per game scene, registered as Instance when the scene starts. A scene reload builds a fresh
 // controller with fresh latches; an in-place next level (SpawnNextLevel) clears them itself.
 #include <cstdint>

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/MutedStderr.h"
+#include "platform/core/QuitSignal.h"
 
 namespace tether {
 namespace {
@@ -86,6 +88,19 @@ TEST(MutedStderr, HidesWhatIsWrittenToTheDescriptorAndRestoresIt) {
     }
     std::fputs("after\n", stderr);
     EXPECT_EQ(capture.Stop(), "kept\nafter\n");
+}
+
+// The handler only notes the signal: the process goes on to finish its frame and close down.
+TEST(QuitSignal, TermAndIntAreNotedAndTheProcessGoesOn) {
+    InstallQuitSignalHandlers();
+    EXPECT_EQ(QuitSignalReceived(), 0);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(QuitSignalReceived(), SIGTERM);
+    InstallQuitSignalHandlers();  // the handler gives itself up after one signal; take it back
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    EXPECT_EQ(QuitSignalReceived(), SIGINT);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 }  // namespace
