@@ -282,13 +282,13 @@ void UiFlowKit::Build() {
     }
     // The reward of the level, between the stars and the button; set when the screen shows.
     RectTransform* reward = CreateUiObject(w, "Reward", panel);
-    reward->Place({0.5f, 0.5f}, {0, -185}, {400, 110});
+    reward->Place({0.5f, 0.5f}, {0, -165}, {360, 96});
     Image* rewardCoin = CreateImage(w, "CoinIcon", &reward->transform(), style::kGold, ImageShape::Circle);
-    Rect(rewardCoin).Place({0, 0.5f}, {40, 0}, {84, 84});
+    Rect(rewardCoin).Place({0, 0.5f}, {50, 0}, {76, 76});
     Text* rewardText =
-        CreateText(w, "RewardText", &reward->transform(), "", 72, style::kInk, TextAlignment::Left);
-    Rect(rewardText).Place({0, 0.5f}, {150, 0}, {240, 110});
-    rewardText->transform().parent()->gameObject().SetActive(false);
+        CreateText(w, "RewardText", &reward->transform(), "", 64, style::kInk, TextAlignment::Left);
+    Rect(rewardText).Place({0, 0.5f}, {146, 0}, {210, 96});
+    reward->gameObject().SetActive(false);
     rewardLabel_ = rewardText;
 
     nextButton_ = CreateButton(w, "NextButton", panel, "Next Level", style::kGreen, style::kWhite,
