@@ -64,7 +64,7 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, InputS
     size_t pos = 0;
 
     auto fail = [&](const std::string& message) {
-        error = std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message;
+        error = Excerpt(fileName) + ":" + std::to_string(lineNo) + ": " + message;
         return false;
     };
     auto quoted = [](std::string_view w) { return "'" + Excerpt(w) + "'"; };
