@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
 
 #include "game/GameTypes.h"
 #include "platform/audio/AudioSource.h"
@@ -99,6 +103,11 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
             Log::Write("no data folder (" + folder.error() + "): progress lasts for this run only");
         }
     }
+    // The folder is made before anything goes into it, so that the log file is there from the first run.
+    if (!dataDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir_, ec);
+    }
     if (!dataDir_.empty() && options.logToFile) {
         fileLog_ = std::make_unique<FileLogSink>(dataDir_ + "/tether.log");
         Log::AddSink(fileLog_.get());
@@ -106,6 +115,19 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
 
     World& w = *world_;
     RegisterTypes();
+
+    if (options.seed) {
+        seed_ = *options.seed;
+    } else {
+        // Entropy where the system has it, mixed with the clock where it does not (random_device may
+        // be deterministic on some platforms).
+        std::random_device entropy;
+        const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+        seed_ = entropy() ^ static_cast<uint32_t>(now) ^ static_cast<uint32_t>(uint64_t(now) >> 32);
+    }
+    w.random().Seed(seed_);
+    Log::Info("random seed " + std::to_string(seed_) + (options.seed ? " (given)" : "") + "; --seed " +
+              std::to_string(seed_) + " repeats this run's draws");
 
     // Order matters within each frame phase (see World.h): input first, so the UI sees this frame's
     // touches; physics before the tweens that follow its steps; the UI after the tweens; drawing last.
@@ -133,7 +155,8 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
         std::string error;
         auto window = Window::Open(ws, &error);
         if (!window) Log::Write("no window (" + error + "): running without drawing");
-        w.AddSystem(window ? std::make_unique<RenderSystem>(std::move(window)) : std::make_unique<RenderSystem>());
+        w.AddSystem(window ? std::make_unique<RenderSystem>(std::move(window))
+                           : std::make_unique<RenderSystem>());
     }
 
     // Mesh colliders and fitted boxes read the drawn meshes' geometry, which the render module keeps on
@@ -191,14 +214,73 @@ void Engine::LoadAssets() {
     sources.assets.Register("material", [render](std::string_view n) -> std::shared_ptr<void> {
         return render->materials().Find(n);
     });
-    sources.assets.Register("clip", [audio](std::string_view n) -> std::shared_ptr<void> { return audio->clips().Find(n); });
-    sources.assets.Register("font", [ui](std::string_view n) -> std::shared_ptr<void> {
-        return ui->fonts().Get(n);
-    });
+    sources.assets.Register(
+        "clip", [audio](std::string_view n) -> std::shared_ptr<void> { return audio->clips().Find(n); });
+    sources.assets.Register("font",
+                            [ui](std::string_view n) -> std::shared_ptr<void> { return ui->fonts().Get(n); });
     sources.project = LoadProjectSettings(assetsDir_, errors);
     errors.WriteToLog();
     ApplyProjectSettings(w, sources.project);
     InstallDataLoader(w, std::move(sources));
+}
+
+bool Engine::Step(double dt) {
+    if (paused()) return false;
+    world_->Step(dt);
+    return true;
+}
+
+void Engine::SetPauseReason(PauseReason reason, bool on) {
+    const bool wasPaused = paused();
+    pauseReasons_ = on ? (pauseReasons_ | reason) : (pauseReasons_ & ~uint32_t(reason));
+    if (paused() == wasPaused) return;
+    if (auto* audio = world_->GetSystem<AudioSystem>()) audio->SetPaused(paused());
+    if (paused()) {
+        // The OS may end a background app without another word: nothing may be left unwritten.
+        if (auto* store = world_->GetSystem<StoreSystem>()) store->store().Flush();
+        Log::Info("app: paused (in the background or out of focus)");
+    } else {
+        Log::Info("app: resumed");
+    }
+}
+
+void Engine::HandleSdlEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    SetPauseReason(kFocusLost, true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    SetPauseReason(kFocusLost, false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    SetPauseReason(kMinimised, true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    SetPauseReason(kMinimised, false);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            SetPauseReason(kInBackground, true);
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            SetPauseReason(kInBackground, false);
+            break;
+        case SDL_APP_TERMINATING:
+            if (auto* store = world_->GetSystem<StoreSystem>()) store->store().Flush();
+            break;
+        default:
+            break;
+    }
 }
 
 int Engine::ValidateAssets(std::vector<std::string>& errors) {

@@ -4,12 +4,16 @@
 //
 // Ownership: Engine owns the World, which owns the systems; the log file sink lives as long as the
 // Engine.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/World.h"
+
+union SDL_Event;
 
 namespace tether {
 
@@ -26,10 +30,13 @@ struct EngineOptions {
     // Window runs only: open a window (false for an offscreen drawing test with its own window).
     int windowWidth = 540;
     int windowHeight = 960;
+    // The world's random seed (--seed, or a recording's); without one the engine draws one from the
+    // system's entropy and the clock. Either way it is written to the log.
+    std::optional<uint32_t> seed;
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(const EngineOptions& options);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -46,7 +53,21 @@ public:
     // Checks every scene and template under the assets folder; prints errors, returns their count.
     int ValidateAssets(std::vector<std::string>& errors);
 
-private:
+    uint32_t seed() const { return seed_; }
+
+    // ---- the app in the background ----
+    // The window losing focus or being minimised, or the app going to the background, pauses the
+    // game: no frames run (game time, physics, tweens and sequences stand still), sound pauses, and the
+    // save store's pending writes are flushed. Focus back, restored, or in the foreground again resumes
+    // once no reason is left. Other events are ignored. Main thread, between frames.
+    void HandleSdlEvent(const SDL_Event& event);
+    bool paused() const { return pauseReasons_ != 0; }
+    // Runs one world frame of `dt` seconds unless paused; returns whether it ran.
+    bool Step(double dt);
+
+  private:
+    enum PauseReason : uint32_t { kFocusLost = 1, kMinimised = 2, kInBackground = 4 };
+    void SetPauseReason(PauseReason reason, bool on);
     void RegisterTypes();
     void LoadAssets();
 
@@ -57,6 +78,8 @@ private:
     std::string dataDir_;
     std::string assetsDir_;
     bool headless_ = true;
+    uint32_t seed_ = 0;
+    uint32_t pauseReasons_ = 0;
 };
 
 }  // namespace tether

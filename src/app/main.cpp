@@ -2,14 +2,21 @@
 // World runs one frame per Step, so another host, such as a phone's display link, can drive it too).
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "app/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/MutedStderr.h"
+#include "platform/core/QuitSignal.h"
+#include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -20,7 +27,8 @@ void PrintHelp() {
     std::printf(
         "tether %s - a touch puzzle game\n"
         "usage: tether [options]\n"
-        "  --headless              no window, no GL, no audio device; exact 1/60 s frames, as fast as possible\n"
+        "  --headless              no window, no GL, no audio device; exact 1/60 s frames, as fast as "
+        "possible\n"
         "  --frames N              stop after N frames\n"
         "  --data-dir DIR          save store, analytics log, log file and screenshots go here\n"
         "  --scene NAME            start at scene NAME (assets/scenes/NAME.json) instead of Boot\n"
@@ -32,6 +40,10 @@ void PrintHelp() {
         "  --validate              check every scene and template under assets/, exit 1 on any error\n"
         "  --watch                 rebuild the level being played whenever its file changes on disk\n"
         "  --assets DIR            the assets folder (default: the source tree's assets/)\n"
+        "  --seed N                the random seed (0 to 4294967295), for a run that repeats its draws;\n"
+        "                          default: a fresh one, written to the log (and by --record to the "
+        "recording)\n"
+        "  --verbose               diagnostics on stderr too, not only in the log file\n"
         "  --help                  this text\n"
         "  --version               the version\n",
         TETHER_VERSION);
@@ -44,12 +56,15 @@ struct Options {
     long atFrame = -1;
     bool validate = false;
     bool watch = false;
+    bool verbose = false;
+    std::optional<uint32_t> seed;
 };
 
 bool ParseNumber(const char* text, long& out) {
     char* end = nullptr;
+    errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || v < 0) return false;
+    if (!end || end == text || *end != '\0' || v < 0 || errno == ERANGE) return false;
     out = v;
     return true;
 }
@@ -77,11 +92,23 @@ int Parse(int argc, char** argv, Options& o) {
             o.validate = true;
         } else if (a == "--watch") {
             o.watch = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--seed") {
+            if (!(v = value(a.c_str()))) return 2;
+            long n = 0;
+            if (!ParseNumber(v, n) || n > long(UINT32_MAX)) {
+                std::fprintf(stderr, "tether: --seed expects a whole number from 0 to 4294967295, not '%s'\n",
+                             tether::Excerpt(v).c_str());
+                return 2;
+            }
+            o.seed = uint32_t(n);
         } else if (a == "--frames" || a == "--at-frame") {
             if (!(v = value(a.c_str()))) return 2;
             long n = 0;
             if (!ParseNumber(v, n)) {
-                std::fprintf(stderr, "tether: %s expects a whole number, not '%s'\n", a.c_str(), v);
+                std::fprintf(stderr, "tether: %s expects a whole number, not '%s'\n", a.c_str(),
+                             tether::Excerpt(v).c_str());
                 return 2;
             }
             (a == "--frames" ? o.frames : o.atFrame) = n;
@@ -96,11 +123,27 @@ int Parse(int argc, char** argv, Options& o) {
                                                  : o.screenshot;
             dst = v;
         } else {
-            std::fprintf(stderr, "tether: unknown option '%s' (see --help)\n", a.c_str());
+            std::fprintf(stderr, "tether: unknown option '%s' (see --help)\n", tether::Excerpt(a).c_str());
             return 2;
         }
     }
     return -1;
+}
+
+// A window needs a display. SDL falls back to its offscreen driver by itself when it finds none, which
+// would run an invisible game: unless that driver was asked for, say what to do instead.
+bool HaveDisplay(bool verbose) {
+    bool started = false;
+    {
+        tether::MutedStderr muted(!verbose);  // the display libraries' own complaints while probing
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    const bool real = driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return real || asked;
 }
 
 }  // namespace
@@ -108,12 +151,48 @@ int Parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (const int rc = Parse(argc, argv, o); rc >= 0) return rc;
+    tether::Log::SetVerbose(o.verbose);
+    // Declared before the engine, so it runs after the engine is gone: SDL's last subsystems and its
+    // desktop bus connection close before the process ends.
+    struct SdlQuitAtExit {
+        ~SdlQuitAtExit() { SDL_Quit(); }
+    } sdlQuit;
+    tether::InstallQuitSignalHandlers();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours turn SIGINT/SIGTERM into a clean quit
+
+    const bool headless = o.headless || o.validate;
+    if (!headless && !HaveDisplay(o.verbose)) {
+        std::fprintf(
+            stderr,
+            "tether: no display for a window: run it under xvfb-run (xvfb-run -s \"-screen 0 1280x1024x24\" "
+            "./run.sh), or with SDL_VIDEODRIVER=offscreen, or with --headless\n");
+        return 1;
+    }
 
     tether::EngineOptions eo;
-    eo.headless = o.headless || o.validate;
+    eo.headless = headless;
     eo.dataDir = o.dataDir;
     eo.watchLevels = o.watch;
     eo.assetsDir = o.assets.empty() ? TETHER_DEFAULT_ASSETS_DIR : o.assets;
+
+    // Checked before anything starts, so that a typo stops the run instead of playing an empty scene.
+    std::string error;
+    tether::InputScript script;
+    if (!o.input.empty() && !tether::InputScript::Load(o.input, script, error)) {
+        std::fprintf(stderr, "tether: %s\n", error.c_str());
+        return 2;
+    }
+    if (!o.validate) {
+        std::error_code ec;
+        const std::string sceneFile = eo.assetsDir + "/scenes/" + o.scene + ".json";
+        if (!std::filesystem::is_regular_file(sceneFile, ec)) {
+            std::fprintf(stderr, "tether: --scene '%s': no such scene (%s is not a file)\n",
+                         tether::Excerpt(o.scene).c_str(), tether::Excerpt(sceneFile).c_str());
+            return 2;
+        }
+    }
+    // A replay draws what the recorded run drew, unless --seed says otherwise.
+    eo.seed = o.seed ? o.seed : script.seed();
     tether::Engine engine(eo);
 
     if (o.validate) {
@@ -127,12 +206,8 @@ int main(int argc, char** argv) {
     tether::World& world = engine.world();
     auto* input = world.GetSystem<tether::InputSystem>();
     auto* render = world.GetSystem<tether::RenderSystem>();
-    std::string error;
-    if (!o.input.empty() && !input->LoadScript(o.input, error)) {
-        std::fprintf(stderr, "tether: %s\n", error.c_str());
-        return 2;
-    }
-    if (!o.record.empty() && !input->StartRecording(o.record, error)) {
+    if (!o.input.empty()) input->SetScript(std::move(script));
+    if (!o.record.empty() && !input->StartRecording(o.record, error, engine.seed())) {
         std::fprintf(stderr, "tether: %s\n", error.c_str());
         return 2;
     }
@@ -144,13 +219,13 @@ int main(int argc, char** argv) {
     });
 
     world.LoadScene(o.scene);
-    const long captureFrame = !o.screenshot.empty() ? (o.atFrame >= 0 ? o.atFrame : std::max(0L, o.frames - 1)) : -1;
+    const long captureFrame =
+        !o.screenshot.empty() ? (o.atFrame >= 0 ? o.atFrame : std::max(0L, o.frames - 1)) : -1;
     const bool windowed = !engine.headless() && render && render->window();
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool quit = false;
-    for (long frame = 0; !quit && (o.frames < 0 || frame < o.frames); ++frame) {
-        if (frame == captureFrame && render) render->RequestCapture(o.screenshot);
+    for (long frame = 0; !quit && (o.frames < 0 || frame < o.frames);) {
         double dt = 1.0 / 60.0;
         if (windowed) {
             SDL_Event e;
@@ -158,10 +233,19 @@ int main(int argc, char** argv) {
             int w = 0, h = 0;
             window->GetSize(w, h);
             const auto mapping = tether::ScreenMapping::FromFunction(
-                tether::Vec2(float(w), float(h)), [window](tether::Vec2 p) { return window->WindowToVirtual(p); });
+                tether::Vec2(float(w), float(h)),
+                [window](tether::Vec2 p) { return window->WindowToVirtual(p); });
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) quit = true;
+                engine.HandleSdlEvent(e);
                 input->HandleSdlEvent(e, mapping);
+            }
+            if (engine.paused()) {
+                // In the background: no frames, no drawing; wake for the event that brings it back.
+                SDL_WaitEventTimeout(nullptr, 100);
+                last = Clock::now();
+                if (tether::QuitSignalReceived()) quit = true;
+                continue;
             }
             // Frame limiter: no vsync under Xvfb or offscreen, so the loop keeps its own pace.
             const int fps = world.targetFrameRate() > 0 ? world.targetFrameRate() : 60;
@@ -174,7 +258,14 @@ int main(int argc, char** argv) {
             dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
             last = now;
         }
-        world.Step(dt);
+        if (frame == captureFrame && render) render->RequestCapture(o.screenshot);
+        engine.Step(dt);
+        ++frame;
+        // A signal ends the run after the frame it came in; the engine then closes the store.
+        if (const int signal = tether::QuitSignalReceived()) {
+            tether::Log::Info("quit on signal " + std::to_string(signal));
+            quit = true;
+        }
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "game/flow/loader.h"
 #include "game/shapes/InputManager.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/store/SaveStore.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiFlowKit.h"
@@ -251,10 +253,57 @@ TEST(Completion, RaisedTwiceRunsOneSequenceWithOneGeneralSoundAndOnePulse) {
     EXPECT_EQ(order[1], "general_7_level_complete");
 }
 
+// The reward is seen: the panel shows it and the purse counts up to it over a moment, instead of jumping
+// behind the overlay.
+TEST(Completion, TheScreenShowsTheRewardAndThePurseCountsUpToIt) {
+    GameFixture game;
+    ASSERT_TRUE(game.store().SetInt(UiFlowKit::kCoinsKey, 120).ok());
+    StartShell(game, BudgetOf(5, 0), /*withBoot=*/true);
+    UiFlowKit* kit = UiFlowKit::Instance();
+    ASSERT_EQ(kit->shownCoins(), 120);
+    CurrentLevel()->CheckForLevelComplete();
+    game.Step(kScreenFrames - 1);
+    EXPECT_EQ(kit->shownCoins(), 120);
+    EXPECT_FALSE(kit->rewardLabel()->gameObject().activeInHierarchy());
+    game.Step();
+    ASSERT_EQ(KitScreen(), UiFlowKit::Screen::LevelComplete);
+    EXPECT_EQ(kit->shownReward(), GameController::kLevelReward);
+    EXPECT_TRUE(kit->rewardLabel()->gameObject().activeInHierarchy());
+    EXPECT_EQ(kit->rewardLabel()->text(), "+50");
+    std::vector<int> counts;
+    for (int f = 0; f < int(UiFlowKit::kCountUpSeconds * 60) + 2; ++f) {
+        game.Step();
+        counts.push_back(kit->shownCoins());
+    }
+    EXPECT_EQ(counts.back(), 170);
+    EXPECT_EQ(TextOf(Ref<Text>(kit->coinsLabel())), "170");
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    const auto between =
+        std::count_if(counts.begin(), counts.end(), [](int c) { return c > 120 && c < 170; });
+    EXPECT_GE(between, 20) << "a count-up, not a jump";
+}
+
+// A quit or a kill at any moment after the win keeps the next index and the coins: both are in the file
+// (read through a second connection, as the next run would) from the frame of the win.
+TEST(Completion, TheWinIsOnDiskBeforeTheCelebrationStarts) {
+    const std::string folder = ::testing::TempDir() + "tether_win_on_disk";
+    std::filesystem::remove_all(folder);
+    {
+        GameFixture game(folder);
+        StartShell(game, BudgetOf(5, 3), /*withBoot=*/true, /*storedLevel=*/2);
+        CurrentLevel()->CheckForLevelComplete();
+        SaveStore disk = SaveStore::Open(folder);
+        EXPECT_EQ(disk.GetInt("LEVEL", -1), 3);
+        EXPECT_EQ(disk.GetInt(UiFlowKit::kCoinsKey, -1), 50);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 class CompletionTimings : public ::testing::TestWithParam<int> {};
 
-// Frame by frame from the completing piece: confetti i plays at 0.5 i s; the report and the level
-// increase come at 0.5 k s; the screen, the coins and the stop-and-complete of every tween at 0.5 k + 1 s.
+// Frame by frame from the completing piece: the level index and the coins are saved at once; confetti i
+// plays at 0.5 i s; the report comes at 0.5 k s; the screen, the reward on it and the stop-and-complete
+// of every tween at 0.5 k + 1 s.
 TEST_P(CompletionTimings, ConfettiHalfASecondApartThenReportThenScreenOneSecondLater) {
     const int k = GetParam();
     GameFixture game;
@@ -287,10 +336,16 @@ TEST_P(CompletionTimings, ConfettiHalfASecondApartThenReportThenScreenOneSecondL
             EXPECT_EQ(bursts[size_t(i)]->IsPlaying(), f >= kConfettiFrames * i) << "confetti " << i;
         const bool reported = f >= reportFrame;
         EXPECT_EQ(CustomEvents(game, "level_complete").size(), reported ? 1u : 0u);
-        EXPECT_EQ(game.store().GetInt("LEVEL", -1), reported ? 5 : 4);
+        // The next index and the reward are saved together when the level is won, not when the
+        // screen shows: a quit during the celebration keeps both.
+        EXPECT_EQ(game.store().GetInt("LEVEL", -1), 5);
+        EXPECT_EQ(game.store().GetInt(UiFlowKit::kCoinsKey, -1), 50);
+        EXPECT_EQ(UiFlowKit::Coins(), 50);
         const bool shown = f >= screenFrame;
         EXPECT_EQ(KitScreen() == UiFlowKit::Screen::LevelComplete, shown);
-        EXPECT_EQ(UiFlowKit::Coins(), shown ? 50 : 0);
+        if (!shown) {
+            EXPECT_EQ(UiFlowKit::Instance()->shownCoins(), 0) << "the purse waits for the screen";
+        }
         EXPECT_EQ(tweenCompletions, shown ? 1 : 0);
         EXPECT_EQ(mover->transform().position().x == 10.0f, shown);
         if (HasFailure()) break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,6 +142,56 @@ TEST(TemplateChoice, DrawsComeFromTheWorldsRandomSource) {
     EXPECT_EQ(Draws(7), Draws(7)) << "a seeded run repeats";
     EXPECT_NE(Draws(7), Draws(8));
 }
+
+// ---- stored values from elsewhere ----
+
+struct StoredCase {
+    const char* name;
+    int stored;
+    int played;    // the template built
+    int level;     // LEVEL while it plays
+    int afterWin;  // LEVEL stored once it is won
+    bool logged;   // one line about the stored value
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoredIndex : public ::testing::TestWithParam<StoredCase> {};
+
+// A hand-edited or foreign save must never crash the game: below 0 plays level 0, and the largest index
+// stays where it is when won instead of wrapping round to a negative one.
+TEST_P(StoredIndex, PlaysAValidLevelAndSavesAValidIndexWhenWon) {
+    const StoredCase& c = GetParam();
+    GameFixture game;
+    StartShell(game, Templates(10), /*withBoot=*/true, c.stored);
+    EXPECT_EQ(LevelManager::LEVEL, c.level);
+    if (c.played >= 0) {
+        EXPECT_EQ(Manager().lastLevelIndex, c.played);
+    } else {
+        EXPECT_GE(Manager().lastLevelIndex, 6);
+    }
+    EXPECT_EQ(BuiltLevelName(), "L" + std::to_string(Manager().lastLevelIndex));
+    EXPECT_EQ(game.log.Contains("below 0; playing level 0") ? 1 : 0, c.logged ? 1 : 0);
+    ASSERT_NE(CurrentLevel(), nullptr);
+    CurrentLevel()->CheckForLevelComplete();
+    game.StepSeconds(1.1);
+    EXPECT_EQ(game.store().GetInt("LEVEL", -1), c.afterWin);
+    ASSERT_EQ(KitScreen(), UiFlowKit::Screen::LevelComplete);
+    UiFlowKit::Instance()->nextButton()->Click();
+    game.Step(2);
+    EXPECT_EQ(LevelManager::LEVEL, c.afterWin);
+    ASSERT_NE(CurrentLevel(), nullptr) << "the next start builds a level";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredIndex,
+    ::testing::Values(StoredCase{"MinusOne", -1, 0, 0, 1, true},
+                      StoredCase{"Lowest", INT32_MIN, 0, 0, 1, true}, StoredCase{"Zero", 0, 0, 0, 1, false},
+                      StoredCase{"Largest", INT32_MAX, -1, INT32_MAX, INT32_MAX, false},
+                      StoredCase{"OneBelowTheLargest", INT32_MAX - 1, -1, INT32_MAX - 1, INT32_MAX, false}),
+    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 // ---- the start report ----
 

@@ -14,6 +14,7 @@ EngineOptions Options(const std::string& dataDir, const std::string& assetsDir, 
     o.dataDir = dataDir;
     o.assetsDir = assetsDir;
     o.logToFile = false;
+    o.seed = 5489u;  // tests repeat their draws; a test that needs others seeds the world itself
     return o;
 }
 }  // namespace

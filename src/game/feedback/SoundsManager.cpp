@@ -44,7 +44,7 @@ void SoundsManager::PlayChainBreakSound(Vec3) { PlayAtPitch(chainBreakSFX.Get(),
 void SoundsManager::PillarLitCallback() { PlayAtPitch(pillarLitSFX.Get(), world().random().Range(1.0f, 1.1f)); }
 
 void SoundsManager::ColorBaseValidCallback() {
-    Log::Write("here");
+    Log::Info("here");
     PlayAtPitch(endPointReachedSFX.Get(), world().random().Range(1.0f, 1.01f));
 }
 

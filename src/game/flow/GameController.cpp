@@ -81,7 +81,7 @@ void GameController::UpdateMovesUI() {
 }
 
 void GameController::UpdateLevelText() {
-    if (Text* t = levelText.Get()) t->SetText("Level " + std::to_string(LevelManager::LEVEL + 1));
+    if (Text* t = levelText.Get()) t->SetText("Level " + std::to_string(int64_t(LevelManager::LEVEL) + 1));
 }
 
 void GameController::SpawnNextLevel() {
@@ -97,11 +97,27 @@ void GameController::SpawnNextLevel() {
 
 void GameController::SetLevelComplete() {
     if (alreadyLevelComplete) return;
+    SaveWin();
     world().StartSequence(this, LevelCompleteSequence());
     alreadyLevelComplete = true;
     if (InputManager* input = InputManager::INSTANCE.Get()) input->SetEnabled(false);
     if (SoundsManager* sounds = SoundsManager::instance.Get()) sounds->PlaySoundByIndex(7);
     if (auto* haptics = world().GetSystem<Haptics>()) haptics->Success();
+}
+
+void GameController::SaveWin() {
+    // The next index and the reward go into the store together the moment the level is won: a quit or a
+    // kill during the celebration that follows loses neither. The purse on screen counts up later, when
+    // the level-complete screen shows.
+    LevelManager* lm = levelManager.Get();
+    completedLevel_ = lm ? lm->GetLevel() : StoreGetInt(world(), LevelManager::kLevelKey, 0);
+    if (!lm) {
+        UiFlowKit::AwardCoins(kLevelReward, {});
+        return;
+    }
+    const int32_t next = lm->AdvanceLevel();
+    if (!UiFlowKit::AwardCoins(kLevelReward, {{LevelManager::kLevelKey, next}}))
+        StoreSetInt(world(), LevelManager::kLevelKey, next);
 }
 
 Task GameController::LevelCompleteSequence() {
@@ -115,12 +131,9 @@ Task GameController::LevelCompleteSequence() {
         co_await WaitSeconds{0.5};
         ++i;
     }
-    if (loader* bridge = loader::INSTANCE.Get())
-        bridge->LogLevelCompleteEvent(StoreGetInt(world(), LevelManager::kLevelKey, 0));
-    if (LevelManager* lm = levelManager.Get()) lm->IncreaseLevel();
+    if (loader* bridge = loader::INSTANCE.Get()) bridge->LogLevelCompleteEvent(completedLevel_);
     co_await WaitSeconds{1.0};
     if (UiFlowKit::HasLevelCompleteHandler()) UiFlowKit::RequestLevelComplete(3);
-    UiFlowKit::AddCoins(50);
     if (auto* tweens = world().GetSystem<TweenSystem>()) {
         StopThenCompleteAllTweens(*tweens);
     }

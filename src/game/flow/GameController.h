@@ -2,26 +2,28 @@
 // The controller of the game scene: the move budget and its label, the level label, completion and
 // failure of the level, the retry of the scene, and the hit marker of a shape strike.
 //
+// A won level is saved the moment it is won: the next index and the reward in one transaction of the
+// save store (see UiFlowKit::AwardCoins); the celebration and the level-complete screen only show it.
+//
 // One per game scene, registered as Instance when the scene starts. A scene reload builds a fresh
 // controller with fresh latches; an in-place next level (SpawnNextLevel) clears them itself.
 #include <cstdint>
 #include <memory>
 
-#include "platform/core/Event.h"
 #include "game/flow/LevelManager.h"
+#include "platform/core/Event.h"
 #include "platform/core/World.h"
 #include "platform/render/Material.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-
 namespace tether::game {
 
-
 class GameController : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "GameController";
+    static constexpr int kLevelReward = 50;  // coins for a won level
     static void Describe(FieldBuilder<GameController>& b) {
         b.Field<&GameController::levelManager>("levelManager");
         b.Field<&GameController::confettisParent>("confettisParent");
@@ -58,11 +60,12 @@ public:
     void CollideObjectHit(Vec3 collisionPoint);
     void disableHitImage();
 
-protected:
+  protected:
     void OnSceneStart() override;
     void OnDestroyed() override;
 
-private:
+  private:
+    void SaveWin();
     Task LevelCompleteSequence();
     // Failure calls carry the level generation they were scheduled in, so that an in-place next
     // level drops the ones still pending for the level before it.
@@ -72,6 +75,7 @@ private:
     SubscriptionToken gameScreenToken_ = 0;
     SubscriptionToken nextLevelToken_ = 0;
     uint32_t levelGeneration_ = 0;
+    int32_t completedLevel_ = 0;  // the index of the level just won, for its report
 };
 
 }  // namespace tether::game

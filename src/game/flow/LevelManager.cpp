@@ -1,5 +1,8 @@
 #include "game/flow/LevelManager.h"
 
+#include <limits>
+#include <string>
+
 #include "game/flow/GameStore.h"
 #include "game/flow/Level.h"
 #include "game/flow/loader.h"
@@ -7,15 +10,35 @@
 
 namespace tether::game {
 
-void LevelManager::OnCreated() { LEVEL = StoreGetInt(world(), kLevelKey, 0); }
+void LevelManager::OnCreated() {
+    LEVEL = StoreGetInt(world(), kLevelKey, 0);
+    if (LEVEL < 0) {
+        Log::Write("LevelManager: stored \"" + std::string(kLevelKey) + "\" is " + std::to_string(LEVEL) +
+                   ", below 0; playing level 0");
+        LEVEL = 0;
+    }
+}
 
-void LevelManager::SpawnLevel() { world().StartSequence(this, SpawnLevelSequence()); }
+void LevelManager::SpawnLevel() {
+    world().StartSequence(this, SpawnLevelSequence());
+}
 
-void LevelManager::Retry() { world().StartSequence(this, RetrySequence()); }
+void LevelManager::Retry() {
+    world().StartSequence(this, RetrySequence());
+}
+
+int32_t LevelManager::LevelAfter(int32_t level) {
+    if (level < 0) return 0;
+    return level < std::numeric_limits<int32_t>::max() ? level + 1 : level;
+}
+
+int32_t LevelManager::AdvanceLevel() {
+    LEVEL = LevelAfter(LEVEL);
+    return LEVEL;
+}
 
 void LevelManager::IncreaseLevel() {
-    LEVEL += 1;
-    StoreSetInt(world(), kLevelKey, LEVEL);
+    StoreSetInt(world(), kLevelKey, AdvanceLevel());
 }
 
 void LevelManager::DestroyCurrentLevel() {
@@ -27,6 +50,7 @@ void LevelManager::DestroyCurrentLevel() {
 }
 
 int32_t LevelManager::ChooseTemplateIndex(int32_t level, int32_t count, Random& random) {
+    if (level < 0) return 0;
     if (level < count) return level;
     // Past the end the draw runs from the seventh template on; a shorter list draws from all of it,
     // so that there is always a template to pick.
@@ -35,15 +59,24 @@ int32_t LevelManager::ChooseTemplateIndex(int32_t level, int32_t count, Random& 
 }
 
 Level* LevelManager::Build(int32_t index) {
+    if (index < 0 || size_t(index) >= levelTemplates.size()) {
+        Log::Write("LevelManager: no level template " + std::to_string(index) + " among " +
+                   std::to_string(levelTemplates.size()));
+        return nullptr;
+    }
     const TemplateRef& ref = levelTemplates[size_t(index)];
     GameObject* root = ref.root.Get();
     if (!root) {
-        Log::Write("LevelManager: level template " + std::to_string(index) + " (" + ref.path + ") is missing");
+        Log::Write("LevelManager: level template " + std::to_string(index) + " (" + ref.path +
+                   ") is missing");
         return nullptr;
     }
+    Log::Info("LevelManager: level " + std::to_string(LEVEL) + " builds template " + std::to_string(index) +
+              " (" + ref.path + ")");
     GameObject* copy = world().Instantiate(*root, &transform());
     Level* level = copy->GetComponent<Level>();
-    if (!level) Log::Write("LevelManager: level template " + ref.path + " has no Level component at its root");
+    if (!level)
+        Log::Write("LevelManager: level template " + ref.path + " has no Level component at its root");
     return level;
 }
 
@@ -59,7 +92,8 @@ Task LevelManager::SpawnLevelSequence() {
     lastLevelIndex = index;
     curLevel = Build(index);
     if (OnLevelSpawned.HasSubscribers()) OnLevelSpawned.Raise();
-    if (loader* bridge = loader::INSTANCE.Get()) bridge->LogLevelLevelStarted(StoreGetInt(world(), kLevelKey, 0));
+    if (loader* bridge = loader::INSTANCE.Get())
+        bridge->LogLevelLevelStarted(StoreGetInt(world(), kLevelKey, 0));
 }
 
 void LevelManager::RebuildLevel() { world().StartSequence(this, RebuildSequence()); }

@@ -2,6 +2,8 @@
 // Chooses the level to play, builds it from its template as this object's child, and keeps the
 // persisted level index under the save key "LEVEL".
 //
+// A stored index below 0 (a foreign or hand-edited save) plays level 0, with one log line.
+//
 // Ownership: the level built last is this object's first child; the manager destroys it before
 // building another. `curLevel` follows every build, the in-place retry included.
 #include <cstdint>
@@ -16,7 +18,7 @@ namespace tether::game {
 class Level;
 
 class LevelManager : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "LevelManager";
     static constexpr const char* kLevelKey = "LEVEL";
     static void Describe(FieldBuilder<LevelManager>& b) {
@@ -32,7 +34,12 @@ public:
     Ref<Level> curLevel;
 
     void SpawnLevel();
+    // Moves LEVEL on by one (it saturates at the largest index instead of wrapping) and writes it.
     void IncreaseLevel();
+    // Moves LEVEL on as IncreaseLevel does, without writing it: for a caller that writes the new index
+    // (returned) in one transaction with what goes with it.
+    int32_t AdvanceLevel();
+    static int32_t LevelAfter(int32_t level);
     int32_t GetLevel() const { return LEVEL; }
     void Retry();
     void DestroyCurrentLevel();
@@ -45,10 +52,10 @@ public:
     // source past the end of the list).
     static int32_t ChooseTemplateIndex(int32_t level, int32_t count, Random& random);
 
-protected:
+  protected:
     void OnCreated() override;
 
-private:
+  private:
     Task SpawnLevelSequence();
     Task RetrySequence();
     Task RebuildSequence();

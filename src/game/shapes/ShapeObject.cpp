@@ -131,7 +131,7 @@ void ShapeObject::ReturnToRestingState() {
 }
 
 void ShapeObject::OnTriggerEntered(Collider& other) {
-    Log::Write(other.gameObject().name() + " (" + other.type().name + ")");
+    Log::Info(other.gameObject().name() + " (" + other.type().name + ")");
     if (!other.gameObject().CompareTag("Holder") || connectorHolderCollider.Get() != &other) return;
     transform().SetParent(nullptr, true);
     Rigidbody* rb = myRB.Get();

@@ -4,11 +4,16 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/Log.h"
+#include "platform/core/MutedStderr.h"
 
 namespace tether {
 
@@ -41,22 +46,43 @@ void SetUpSource(ALuint source) {
     alSourcef(source, AL_ROLLOFF_FACTOR, 0);
 }
 
+// The audio library prints its own errors to stderr (without a sound card, several lines ahead of our
+// one fallback line). It reads its log level once, at its first call, so this runs before any AL
+// call; a level the user set, or a verbose run, lets it speak.
+bool QuietAudioLibrary() {
+    static bool quiet = false, done = false;
+    if (done) return quiet;
+    done = true;
+    quiet = !Log::IsVerbose() && std::getenv("ALSOFT_LOGLEVEL") == nullptr;
+    if (quiet) setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
+    return quiet;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceSettings& settings) {
+    const bool quiet = QuietAudioLibrary();
     std::unique_ptr<AudioDevice> d(new AudioDevice());
     d->sampleRate_ = std::clamp(settings.loopbackSampleRate, 8000, AudioClip::kMaxSampleRate);
     switch (settings.output) {
         case AudioOutput::Silent:
-            Log::Write("audio: headless run, no audio device opened; sound is silent");
+            Log::Info("audio: headless run, no audio device opened; sound is silent");
             break;
-        case AudioOutput::Device:
-            if (!d->OpenDevice(settings)) {
+        case AudioOutput::Device: {
+            bool opened = false;
+            {
+                // The sound system below the library prints its own lines while a device is probed
+                // (no card, no configuration), whatever the library's level.
+                MutedStderr muted(quiet);
+                opened = d->OpenDevice(settings);
+            }
+            if (!opened) {
                 const std::string which =
                     settings.deviceName.empty() ? "the default device" : "\"" + settings.deviceName + "\"";
                 d->FallBackToSilence("no audio device could be opened (" + which + ")");
             }
             break;
+        }
         case AudioOutput::Loopback:
             if (!d->OpenLoopback(settings)) d->FallBackToSilence("loopback rendering is not available");
             break;
@@ -351,8 +377,33 @@ void AudioDevice::Render(std::span<float> out) {
     if (output_ == AudioOutput::Silent) AdvanceSilent(double(frames) / sampleRate_);
 }
 
+void AudioDevice::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (output_ != AudioOutput::Device || !al_) return;
+    // The device's own pause stops its mixer and its thread; without that extension every playing
+    // voice is paused and later resumed one by one.
+    const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+    if (alcIsExtensionPresent(al_->device, "ALC_SOFT_pause_device")) {
+        if (auto fn =
+                reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(alcGetProcAddress(al_->device, name))) {
+            fn(al_->device);
+            return;
+        }
+    }
+    MakeCurrent();
+    for (Voice& v : voices_) {
+        if (!v.inUse || !v.source) continue;
+        ALint state = 0;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) alSourcePause(v.source);
+        if (!paused && state == AL_PAUSED) alSourcePlay(v.source);
+    }
+    CheckError(name);
+}
+
 void AudioDevice::AdvanceSilent(double seconds) {
-    if (output_ != AudioOutput::Silent || !(seconds > 0)) return;
+    if (output_ != AudioOutput::Silent || paused_ || !(seconds > 0)) return;
     for (Voice& v : voices_) {
         if (!v.inUse || !v.playing || !v.clip) continue;
         const double duration = v.clip->duration();

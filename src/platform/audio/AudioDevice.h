@@ -89,6 +89,12 @@ class AudioDevice {
     void SetMasterGain(float gain);
     float masterGain() const { return masterGain_; }
 
+    // ---- pausing (the app in the background) ----
+    // Paused, a device stops mixing and the silent clock stands still; voices keep their positions and
+    // go on from there on resume. Loopback output is mixed only when asked, so it needs nothing.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
+
     // ---- moving the mix on ----
     // Loopback: mixes out.size() / 2 stereo frames into `out` (interleaved float). Silent: writes
     // zeros and advances the virtual clock by that many frames at sampleRate(). Device: writes zeros.
@@ -127,6 +133,7 @@ class AudioDevice {
     AudioOutput output_ = AudioOutput::Silent;
     int sampleRate_ = 44100;
     float masterGain_ = 1;
+    bool paused_ = false;
     struct AlState;  // OpenAL device, context and entry points; null when silent
     std::unique_ptr<AlState> al_;
     std::vector<Voice> voices_;

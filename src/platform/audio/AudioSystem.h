@@ -49,6 +49,11 @@ class AudioSystem : public System {
     void SetMasterVolume(float volume);
     float masterVolume() const { return masterVolume_; }
 
+    // ---- pausing ----
+    // Every sound stops where it is and goes on from there on resume (see AudioDevice::SetPaused).
+    void SetPaused(bool paused) { device_->SetPaused(paused); }
+    bool paused() const { return device_->paused(); }
+
     // ---- recording ----
     const std::vector<PlayRecord>& recording() const { return recording_; }
     void ClearRecording() { recording_.clear(); }

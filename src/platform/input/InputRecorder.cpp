@@ -9,7 +9,7 @@ InputRecorder::~InputRecorder() {
     Close();
 }
 
-bool InputRecorder::Open(const std::string& path, std::string& error) {
+bool InputRecorder::Open(const std::string& path, std::string& error, std::optional<uint32_t> seed) {
     Close();
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
@@ -23,7 +23,9 @@ bool InputRecorder::Open(const std::string& path, std::string& error) {
     static const char kHeader[] =
         "# input recording: FRAME down|move|up|cancel X Y [FINGER] in virtual screen pixels; FRAME key "
         "NAME\n";
-    if (std::fputs(kHeader, file_) < 0 || std::fflush(file_) != 0) {
+    const std::string seedLine = seed ? ScriptSeedLine(*seed) : std::string();
+    if (std::fputs(kHeader, file_) < 0 || std::fputs(seedLine.c_str(), file_) < 0 ||
+        std::fflush(file_) != 0) {
         error = path + ": cannot write the input recording";
         Close();
         return false;

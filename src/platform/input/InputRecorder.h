@@ -11,7 +11,9 @@
 // written, so PointerPosition() with nothing down may differ on replay. The file is flushed after each
 // frame that wrote something; the recorder owns the file until Close or destruction.
 #include <bitset>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/input/InputScript.h"
@@ -27,8 +29,9 @@ class InputRecorder {
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
-    // Creates (or truncates) the file and writes a comment line naming the format.
-    bool Open(const std::string& path, std::string& error);
+    // Creates (or truncates) the file and writes a comment line naming the format, then the run's
+    // random seed when given (a replay with --input draws the same numbers).
+    bool Open(const std::string& path, std::string& error, std::optional<uint32_t> seed = std::nullopt);
     bool isOpen() const { return file_ != nullptr; }
     const std::string& path() const { return path_; }
     void RecordFrame(const InputState& state);

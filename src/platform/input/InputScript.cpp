@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -63,10 +64,10 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, InputS
     size_t pos = 0;
 
     auto fail = [&](const std::string& message) {
-        error = std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message;
+        error = Excerpt(fileName) + ":" + std::to_string(lineNo) + ": " + message;
         return false;
     };
-    auto quoted = [](std::string_view w) { return "'" + std::string(w) + "'"; };
+    auto quoted = [](std::string_view w) { return "'" + Excerpt(w) + "'"; };
 
     while (pos <= text.size()) {
         size_t eol = text.find('\n', pos);
@@ -81,6 +82,15 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, InputS
         if (n == 0) continue;
         if (n > kMaxWords) return fail("too many words on the line");
 
+        if (w[0] == "seed") {
+            uint32_t seed = 0;
+            const auto [end, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), seed);
+            if (n != 2 || ec != std::errc() || end != w[1].data() + w[1].size())
+                return fail("expected 'seed N' with N a whole number from 0 to 4294967295");
+            if (script.seed_) return fail("a second seed line");
+            script.seed_ = seed;
+            continue;
+        }
         ScriptEvent ev;
         ev.line = lineNo;
         if (!ParseInt(w[0], ev.frame) || ev.frame < 0)
@@ -129,9 +139,11 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, InputS
                 if (since)
                     return fail(finger + " is already down (since line " + std::to_string(since) + ")");
                 since = lineNo;
-            } else if (kind == InputEventKind::Up || kind == InputEventKind::Cancel) {
-                if (!since) return fail(finger + " is not down");
-                since = 0;
+            } else {
+                if (!since)
+                    return fail(finger + " is not down (a " + std::string(InputEventKindName(kind)) +
+                                " needs a down before it)");
+                if (kind != InputEventKind::Move) since = 0;
             }
         }
         lastFrame = ev.frame;
@@ -143,15 +155,20 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, InputS
 
 bool InputScript::Load(const std::string& path, InputScript& out, std::string& error) {
     out = InputScript();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = Excerpt(path) + ": is a folder, not an input script";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = path + ": cannot open the input script";
+        error = Excerpt(path) + ": cannot open the input script";
         return false;
     }
     std::ostringstream text;
     text << file.rdbuf();
     if (file.bad()) {
-        error = path + ": cannot read the input script";
+        error = Excerpt(path) + ": cannot read the input script";
         return false;
     }
     return Parse(text.str(), path, out, error);
@@ -202,6 +219,10 @@ void AppendScriptLine(std::string& out, int frame, const InputEvent& event) {
     }
     out.append(buf, static_cast<size_t>(p - buf));
     out.push_back('\n');
+}
+
+std::string ScriptSeedLine(uint32_t seed) {
+    return "seed " + std::to_string(seed) + "\n";
 }
 
 }  // namespace tether

@@ -7,6 +7,7 @@
 //   FRAME PHASE ground X Z [FINGER]   a touch event at the world point (X, 0, Z), turned into screen
 //                                     pixels at that frame through the caller's world-to-screen
 //   FRAME key NAME                    a key going down
+//   seed N                            the random seed of the recorded run (once, anywhere)
 // FRAME    frame number counted from 0 (the run's first frame), a decimal integer; lines must not go
 //          back in frame order; several lines may share a frame (taken in file order).
 // PHASE    down, move, up or cancel.
@@ -15,10 +16,12 @@
 // NAME     a key name as KeyName gives it: A..Z, 0..9, Escape, Space, Return, Tab, Backspace, Left,
 //          Right, Up, Down (any case).
 // Words are separated by spaces or tabs; `#` starts a comment to the end of the line; blank lines are
-// allowed. A down for a finger already down, or an up/cancel for a finger not down, is an error; a
-// move of a finger not down only moves the pointer.
-// Errors name the file and the line: "play.txt:4: unknown phase 'dwn' (...)".
+// allowed. A down for a finger already down, or a move, up or cancel of a finger not down, is an error.
+// Errors name the file and the line: "play.txt:4: unknown phase 'dwn' (...)"; a bad word is quoted
+// at most kExcerptMax bytes long.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +56,8 @@ class InputScript {
     const std::vector<ScriptEvent>& events() const { return events_; }
     const std::string& fileName() const { return fileName_; }
     bool finished() const { return next_ >= events_.size(); }
+    // The `seed` line's value, when the script has one.
+    const std::optional<uint32_t>& seed() const { return seed_; }
 
     // Queues into `state` every event not yet played whose frame is `frame` or earlier, in file order.
     // Ground events go through `worldToScreen` now; without one they are skipped with a log line.
@@ -63,11 +68,14 @@ class InputScript {
   private:
     std::vector<ScriptEvent> events_;
     std::string fileName_;
+    std::optional<uint32_t> seed_;
     size_t next_ = 0;
 };
 
 // Appends one line of the format (with '\n') for a screen-pixel event. Numbers are written in their
 // shortest form that reads back to the same float, so a replay sees exactly the recorded positions.
 void AppendScriptLine(std::string& out, int frame, const InputEvent& event);
+// The `seed` line, with '\n'.
+std::string ScriptSeedLine(uint32_t seed);
 
 }  // namespace tether

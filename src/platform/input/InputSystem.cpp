@@ -15,8 +15,8 @@ void InputSystem::SetScript(InputScript script) {
     script_ = std::make_unique<InputScript>(std::move(script));
 }
 
-bool InputSystem::StartRecording(const std::string& path, std::string& error) {
-    return recorder_.Open(path, error);
+bool InputSystem::StartRecording(const std::string& path, std::string& error, std::optional<uint32_t> seed) {
+    return recorder_.Open(path, error, seed);
 }
 
 void InputSystem::BeginFrame(World& world) {

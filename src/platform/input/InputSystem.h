@@ -32,7 +32,9 @@ class InputSystem : public System {
     bool LoadScript(const std::string& path, std::string& error);
     void SetScript(InputScript script);
     const InputScript* script() const { return script_ ? script_.get() : nullptr; }
-    bool StartRecording(const std::string& path, std::string& error);
+    // `seed`: the run's random seed, written into the recording.
+    bool StartRecording(const std::string& path, std::string& error,
+                        std::optional<uint32_t> seed = std::nullopt);
     void StopRecording() { recorder_.Close(); }
     // Used for the script's ground points, at phase 1 (the camera as the previous frame left it).
     void SetWorldToScreen(WorldToScreen worldToScreen) { worldToScreen_ = std::move(worldToScreen); }

@@ -372,7 +372,7 @@ void RenderSystem::SaveCaptures() {
         if (result != 0) {
             Log::Write("Screen capture failed: " + path + ": " + IMG_GetError());
         } else {
-            Log::Write("Screen captured: " + path);
+            Log::Info("Screen captured: " + path);
         }
     }
 }

@@ -2,6 +2,15 @@
 
 #include <SDL2/SDL.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/core/Log.h"
 #include "platform/render/VirtualScreen.h"
 
@@ -18,6 +27,24 @@ void Fail(std::string* error, const std::string& what) {
     std::string line = what + ": " + SDL_GetError();
     Log::Write(line);
     if (error) *error = line;
+}
+// Mesa's GL drivers hold heap blocks that only their own globals point to, and are unloaded when the
+// last context goes: at exit those blocks then read as leaked (240 bytes under LeakSanitizer with the
+// software driver), which hides real leaks behind a report that is never ours. The drivers loaded for
+// our context are pinned for the life of the process instead; nothing is lost, since the window only
+// closes when the program ends.
+void PinGlDrivers() {
+#if defined(__linux__)
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& path : drivers) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 }  // namespace
 
@@ -56,6 +83,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    PinGlDrivers();
     SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
     return w;
 }
@@ -66,11 +94,17 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+uint32_t Window::id() const {
+    return SDL_GetWindowID(window_);
+}
 
-void Window::GetSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+void Window::GetSize(int& width, int& height) const {
+    SDL_GetWindowSize(window_, &width, &height);
+}
 
-void Window::GetDrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+void Window::GetDrawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+}
 
 Vec2 Window::WindowToVirtual(Vec2 windowPoint) const {
     int w = 0, h = 0;
@@ -84,8 +118,12 @@ Vec2 Window::VirtualToWindow(Vec2 virtualPoint) const {
     return tether::VirtualToWindow(virtualPoint, w, h);
 }
 
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 }  // namespace tether

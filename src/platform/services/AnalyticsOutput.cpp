@@ -41,7 +41,7 @@ void AnalyticsOutput::RemoveSink(AnalyticsSink* sink) {
 void AnalyticsOutput::Emit(const AnalyticsCall& call) {
     const std::string line = ToJsonLine(call);
     WriteJournal(line);
-    Log::Write("analytics: " + line);
+    Log::Info("analytics: " + line);
     for (size_t i = 0; i < sinks_.size(); ++i) sinks_[i]->Write(call, line);
     if (transport_) transport_->Send(call, line);
 }

@@ -48,7 +48,7 @@ HapticPattern Haptics::PatternOf(HapticPulse pulse) {
 
 void Haptics::Play(HapticPulse pulse) {
     const PulseInfo& info = InfoOf(pulse);
-    Log::Write(enabled_ ? info.line : info.lineOff);
+    Log::Info(enabled_ ? info.line : info.lineOff);
     if (pulses_.size() >= kRecordLimit) pulses_.erase(pulses_.begin(), pulses_.begin() + kRecordLimit / 2);
     pulses_.push_back({pulse, enabled_});
     if (enabled_) Rumble(pulse);

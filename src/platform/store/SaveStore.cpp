@@ -27,6 +27,8 @@ constexpr const char* kCreateTable =
 // A second game instance writing at the same moment waits this long for the lock instead of failing.
 // Writes are rare (a level completed, a coin grant), so the wait cannot become a steady frame cost.
 constexpr int kBusyTimeoutMs = 100;
+// At exit there is no frame to keep: a write still pending may wait this long for the lock.
+constexpr int kCloseBusyTimeoutMs = 2000;
 constexpr char kHeader[] = "SQLite format 3";  // with its terminating zero: the first 16 bytes of a db
 
 // Why a file could not be used. Unusable content is moved aside and replaced; an unavailable file is
@@ -134,11 +136,13 @@ Attempt CheckSchema(sqlite3*& db, bool& blank) {
     std::string appId, version, objects;
     int rc = QueryText(db, "PRAGMA application_id", appId);
     if (rc == SQLITE_OK) rc = QueryText(db, "PRAGMA user_version", version);
+    if (rc == SQLITE_OK) rc = QueryText(db, "SELECT count(*) FROM sqlite_schema", objects);
+    std::string hasKv;
     if (rc == SQLITE_OK)
-        rc = QueryText(db, "SELECT group_concat(type || ' ' || name, ', ') FROM sqlite_schema", objects);
+        rc = QueryText(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", hasKv);
     if (rc != SQLITE_OK) return Fail(db, Classify(rc), "cannot read the schema: " + ErrorText(db, rc));
 
-    if (appId == "0" && version == "0" && objects.empty()) {
+    if (appId == "0" && version == "0" && objects == "0") {
         blank = true;
         return {db, Failure::None, {}};
     }
@@ -148,8 +152,8 @@ Attempt CheckSchema(sqlite3*& db, bool& blank) {
     if (version != std::to_string(kSchemaVersion))
         return Fail(db, Failure::Unusable,
                     "wrong schema: version " + version + ", expected " + std::to_string(kSchemaVersion));
-    if (objects != "table kv")
-        return Fail(db, Failure::Unusable, "wrong schema: holds [" + objects + "], expected [table kv]");
+    // Tables or indexes beside kv (another tool's, a later version's) are left alone: only kv is ours.
+    if (hasKv != "1") return Fail(db, Failure::Unusable, "wrong schema: no table kv");
 
     // The table must be the one kCreateTable makes: same columns, types, key, STRICT and WITHOUT ROWID.
     std::string columns;
@@ -171,6 +175,8 @@ Attempt CheckSchema(sqlite3*& db, bool& blank) {
 Attempt CheckFileHeader(const std::string& path) {
     sqlite3* none = nullptr;
     std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!ec && status.type() != fs::file_type::regular) return Fail(none, Failure::Unusable, "not a file");
     const auto size = fs::file_size(path, ec);
     if (ec) return Fail(none, Failure::Unavailable, "cannot read its size: " + ec.message());
     if (size == 0) return Fail(none, Failure::Unusable, "the file is empty");
@@ -388,6 +394,8 @@ SaveStore& SaveStore::operator=(SaveStore&& other) noexcept {
     origin_ = std::exchange(other.origin_, SaveStoreOrigin::InMemory);
     path_ = std::move(other.path_);
     movedAsidePath_ = std::move(other.movedAsidePath_);
+    pending_ = std::move(other.pending_);
+    other.pending_.clear();
     other.path_.clear();
     other.movedAsidePath_.clear();
     return *this;
@@ -402,6 +410,12 @@ std::string SaveStore::Where() const {
 }
 
 void SaveStore::Close() {
+    if (db_ && !pending_.empty()) {
+        if (!Flush(kCloseBusyTimeoutMs))
+            Log::Write("save store: " + std::to_string(pending_.size()) + " write(s) to " + Where() +
+                       " are lost: the store is closing");
+    }
+    pending_.clear();
     for (sqlite3_stmt** stmt : {&get_, &set_, &delete_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
@@ -411,6 +425,12 @@ void SaveStore::Close() {
 }
 
 bool SaveStore::Read(std::string_view key, long long& out) const {
+    if (!pending_.empty()) {
+        if (const auto it = pending_.find(key); it != pending_.end()) {
+            if (it->second) out = *it->second;
+            return it->second.has_value();
+        }
+    }
     if (!get_) return false;
     // The key is only read during the step below, so SQLite need not copy it (no allocation per read).
     sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -443,32 +463,58 @@ bool SaveStore::HasKey(std::string_view key) const {
 }
 
 Status SaveStore::SetInt(std::string_view key, int value) {
+    return SetInts({{key, value}});
+}
+
+Status SaveStore::SetInts(std::span<const KeyValue> values) {
     if (!set_) return Error{"the save store is not open"};
-    sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(set_, 2, value);
-    const int rc = sqlite3_step(set_);
-    std::string message;
-    if (rc != SQLITE_DONE)
-        message =
-            "save store: cannot write \"" + std::string(key) + "\" to " + Where() + ": " + ErrorText(db_, rc);
-    sqlite3_reset(set_);
-    sqlite3_clear_bindings(set_);
-    if (rc == SQLITE_DONE) return {};
-    Log::Write(message);
-    return Error{std::move(message)};
+    for (const KeyValue& kv : values) pending_.insert_or_assign(std::string(kv.key), kv.value);
+    return CommitPending();
 }
 
 Status SaveStore::DeleteKey(std::string_view key) {
     if (!delete_) return Error{"the save store is not open"};
-    sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(delete_);
-    std::string message;
-    if (rc != SQLITE_DONE)
-        message = "save store: cannot delete \"" + std::string(key) + "\" from " + Where() + ": " +
-                  ErrorText(db_, rc);
-    sqlite3_reset(delete_);
-    sqlite3_clear_bindings(delete_);
-    if (rc == SQLITE_DONE) return {};
+    pending_.insert_or_assign(std::string(key), std::nullopt);
+    return CommitPending();
+}
+
+Status SaveStore::Flush(int busyTimeoutMs) {
+    if (pending_.empty()) return {};
+    if (!set_) return Error{"the save store is not open"};
+    if (busyTimeoutMs >= 0) sqlite3_busy_timeout(db_, busyTimeoutMs);
+    Status status = CommitPending();
+    if (busyTimeoutMs >= 0) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    return status;
+}
+
+Status SaveStore::CommitPending() {
+    // One statement at a time inside one transaction; any failure rolls all of them back and keeps
+    // them pending, so that a later commit writes them together again.
+    auto step = [this](sqlite3_stmt* stmt, const std::string& key, const std::optional<int>& value) {
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (value) sqlite3_bind_int64(stmt, 2, *value);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    int rc = Exec(db_, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) {
+        for (const auto& [key, value] : pending_) {
+            rc = step(value ? set_ : delete_, key, value);
+            if (rc != SQLITE_OK) break;
+        }
+    }
+    if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+    if (rc == SQLITE_OK) {
+        pending_.clear();
+        return {};
+    }
+    std::string keys;
+    for (const auto& entry : pending_) keys += (keys.empty() ? "\"" : ", \"") + entry.first + "\"";
+    std::string message = "save store: cannot write " + keys + " to " + Where() + ": " + ErrorText(db_, rc) +
+                          "; kept pending, retried at the next write and at exit";
+    if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
     Log::Write(message);
     return Error{std::move(message)};
 }

@@ -10,9 +10,18 @@
 //   `save.db.corrupt-<n>` in the same folder (never deleted) and replaced by a fresh, empty store. A
 //   folder where no store can be opened at all (not creatable, not a folder, read-only) is reported and
 //   the store keeps its values in memory for this run. Either way the game starts.
+// - A file that reads as a save store (our id and version, an intact `kv` table) is kept as it is, even
+//   when it holds more tables or indexes beside `kv`. Anything at the path that is not a regular file
+//   (a folder, say) counts as unusable and is moved aside like a damaged file.
 // - Reads that fail while the game runs are logged and give the caller's default; writes that fail are
-//   logged and returned as a failed Status. The game may ignore both.
+//   logged and returned as a failed Status. The game may ignore both: a failed write (the file locked by
+//   another process for longer than the busy timeout, a full disk) stays pending in memory, reads see
+//   it, and it is retried with the next write, by Flush, and when the store closes.
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,9 +58,22 @@ class SaveStore {
     // The stored value, or `defaultValue` when the key is absent or cannot be read.
     int GetInt(std::string_view key, int defaultValue = 0) const;
     Status SetInt(std::string_view key, int value);
+    // Writes every value in one transaction: after a crash the next Open finds all of them or none.
+    struct KeyValue {
+        std::string_view key;
+        int value;
+    };
+    Status SetInts(std::span<const KeyValue> values);
+    Status SetInts(std::initializer_list<KeyValue> values) {
+        return SetInts({values.begin(), values.size()});
+    }
     bool HasKey(std::string_view key) const;
     // Deleting an absent key succeeds.
     Status DeleteKey(std::string_view key);
+    // Retries the writes still pending (see above); ok when none is left. `busyTimeoutMs` is how long to
+    // wait for another process's lock (the store's short default when negative).
+    Status Flush(int busyTimeoutMs = -1);
+    bool HasPendingWrites() const { return !pending_.empty(); }
 
     SaveStoreOrigin origin() const { return origin_; }
     bool IsPersistent() const { return origin_ != SaveStoreOrigin::InMemory; }
@@ -67,6 +89,8 @@ class SaveStore {
     Status PrepareStatements();
     // Reads `key`; false when absent or unreadable (already logged).
     bool Read(std::string_view key, long long& out) const;
+    // Commits every pending write in one transaction; on failure they all stay pending.
+    Status CommitPending();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
@@ -75,6 +99,8 @@ class SaveStore {
     SaveStoreOrigin origin_ = SaveStoreOrigin::InMemory;
     std::string path_;
     std::string movedAsidePath_;
+    // Writes not yet committed: a value, or nullopt for a deletion. Empty in steady state.
+    std::map<std::string, std::optional<int>, std::less<>> pending_;
 };
 
 const char* SaveStoreOriginName(SaveStoreOrigin origin);

@@ -1,7 +1,9 @@
 #include "platform/ui/UiFlowKit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -164,12 +166,49 @@ int UiFlowKit::Coins() {
     return kit ? kit->coins_ : 0;
 }
 
+bool UiFlowKit::AwardCoins(int amount, std::initializer_list<SaveStore::KeyValue> alongside) {
+    UiFlowKit* kit = Instance();
+    if (!kit) {
+        Log::Write("UiFlowKit: AwardCoins(" + std::to_string(amount) + ") with no kit in the scene, skipped");
+        return false;
+    }
+    kit->pendingReward_ += amount;
+    return kit->SavePurse(amount, alongside);
+}
+
 void UiFlowKit::AddToPurse(int amount) {
-    const int64_t total = std::clamp<int64_t>(int64_t(coins_) + amount, 0, INT32_MAX);
-    coins_ = int(total);
-    if (Text* label = coinsLabel_.Get()) label->SetNumber(coins_);
-    if (UiSystem* ui = world().GetSystem<UiSystem>())
-        if (SaveStore* store = ui->saveStore()) store->SetInt(kCoinsKey, coins_);
+    SavePurse(amount, {});
+    ShowCoins(coins_);
+}
+
+bool UiFlowKit::SavePurse(int amount, std::initializer_list<SaveStore::KeyValue> alongside) {
+    coins_ = int(std::clamp<int64_t>(int64_t(coins_) + amount, 0, INT32_MAX));
+    UiSystem* ui = world().GetSystem<UiSystem>();
+    SaveStore* store = ui ? ui->saveStore() : nullptr;
+    if (!store) return false;
+    std::vector<SaveStore::KeyValue> values(alongside);
+    values.push_back({kCoinsKey, coins_});
+    store->SetInts(values);  // a failure is logged and retried by the store
+    return true;
+}
+
+void UiFlowKit::ShowCoins(int count) {
+    countUpElapsed_ = -1;
+    shownCoins_ = count;
+    if (Text* label = coinsLabel_.Get()) label->SetNumber(count);
+}
+
+void UiFlowKit::OnUpdate() {
+    if (countUpElapsed_ < 0) return;
+    // Real time: the count-up is the screen's own animation, not part of the game.
+    countUpElapsed_ += world().time().realDeltaTime;
+    const float t = std::min(1.0f, countUpElapsed_ / kCountUpSeconds);
+    const int count = countUpFrom_ + int(std::lround(double(coins_ - countUpFrom_) * t));
+    if (count != shownCoins_) {
+        shownCoins_ = count;
+        if (Text* label = coinsLabel_.Get()) label->SetNumber(count);
+    }
+    if (t >= 1.0f) countUpElapsed_ = -1;
 }
 
 // ---- helpers ----
@@ -206,6 +245,7 @@ void UiFlowKit::OnCreated() {
     coins_ = 0;
     if (UiSystem* ui = world().GetSystem<UiSystem>())
         if (SaveStore* store = ui->saveStore()) coins_ = std::max(0, store->GetInt(kCoinsKey, 0));
+    shownCoins_ = coins_;
     Build();
 }
 
@@ -258,6 +298,17 @@ void UiFlowKit::Build() {
         Rect(s).Place({0.5f, 0.5f}, {xs[i], ys[i]}, {sizes[i], sizes[i]});
         stars_[i] = s;
     }
+    // The reward of the level, between the stars and the button; set when the screen shows.
+    RectTransform* reward = CreateUiObject(w, "Reward", panel);
+    reward->Place({0.5f, 0.5f}, {0, -165}, {360, 96});
+    Image* rewardCoin = CreateImage(w, "CoinIcon", &reward->transform(), style::kGold, ImageShape::Circle);
+    Rect(rewardCoin).Place({0, 0.5f}, {50, 0}, {76, 76});
+    Text* rewardText =
+        CreateText(w, "RewardText", &reward->transform(), "", 64, style::kInk, TextAlignment::Left);
+    Rect(rewardText).Place({0, 0.5f}, {146, 0}, {210, 96});
+    reward->gameObject().SetActive(false);
+    rewardLabel_ = rewardText;
+
     nextButton_ = CreateButton(w, "NextButton", panel, "Next Level", style::kGreen, style::kWhite,
                                {style::kButtonWidth, style::kButtonHeight}, style::kButtonSize);
     Rect(nextButton_.Get()).Place({0.5f, 0}, {0, 90}, {style::kButtonWidth, style::kButtonHeight});
@@ -308,6 +359,8 @@ void UiFlowKit::Show(Screen screen) {
 
 void UiFlowKit::ShowGameScreen() {
     Show(Screen::Game);
+    pendingReward_ = 0;
+    if (countUpElapsed_ < 0 && shownCoins_ != coins_) ShowCoins(coins_);
     RefreshToggles();
     OnGameScreenShown.Raise();
 }
@@ -317,6 +370,17 @@ void UiFlowKit::ShowLevelCompleteScreen(int stars) {
     for (int i = 0; i < kMaxStars; ++i)
         if (Image* s = stars_[i].Get()) s->color = i < shownStars_ ? style::kGold : style::kStarEmpty;
     Show(Screen::LevelComplete);
+    // The reward won with the level: shown on the panel, and the purse counts up to it from here.
+    shownReward_ = pendingReward_;
+    pendingReward_ = 0;
+    if (Text* label = rewardLabel_.Get()) {
+        label->SetText("+" + std::to_string(shownReward_));
+        label->transform().parent()->gameObject().SetActive(shownReward_ > 0);
+    }
+    if (shownCoins_ != coins_) {
+        countUpFrom_ = shownCoins_;
+        countUpElapsed_ = 0;
+    }
     OnLevelCompleteScreenShown.Raise(shownStars_);
 }
 
@@ -390,6 +454,10 @@ GameObject* UiFlowKit::levelCompleteScreen() const {
 GameObject* UiFlowKit::gameOverScreen() const {
     return gameOverScreen_.Get();
 }
+Text* UiFlowKit::rewardLabel() const {
+    return rewardLabel_.Get();
+}
+
 Text* UiFlowKit::coinsLabel() const {
     return coinsLabel_.Get();
 }

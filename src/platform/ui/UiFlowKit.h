@@ -33,6 +33,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/store/SaveStore.h"
 
 namespace tether {
 
@@ -74,6 +75,12 @@ class UiFlowKit : public Component {
     // Adds to the live kit's purse (negative amounts spend; the purse never goes below 0), saves it and
     // shows it. Without a kit in the scene nothing changes (logged).
     static void AddCoins(int amount);
+    // A reward: adds to the live kit's purse and saves it in one transaction with `alongside` (the game's
+    // own progress), so that the store never keeps one without the other. The purse on screen stays as
+    // it was until the level-complete screen shows, which then shows the reward and counts the purse up
+    // to it. False when nothing was written (no kit, or a kit without a store): the caller then saves
+    // `alongside` itself.
+    static bool AwardCoins(int amount, std::initializer_list<SaveStore::KeyValue> alongside);
     // The live kit's purse; 0 without a kit.
     static int Coins();
 
@@ -94,6 +101,11 @@ class UiFlowKit : public Component {
     void ShowGameOverScreen();
     int shownStars() const { return shownStars_; }
     int coins() const { return coins_; }
+    // The count the purse shows (below coins() while a reward is counted up).
+    int shownCoins() const { return shownCoins_; }
+    // The reward the level-complete screen shows, 0 for none.
+    int shownReward() const { return shownReward_; }
+    static constexpr float kCountUpSeconds = 0.8f;
     void AddToPurse(int amount);
 
     // Parts, for wiring and tests; null before the kit is created.
@@ -102,6 +114,7 @@ class UiFlowKit : public Component {
     GameObject* levelCompleteScreen() const;
     GameObject* gameOverScreen() const;
     Text* coinsLabel() const;
+    Text* rewardLabel() const;
     Image* star(int i) const;
     Button* nextButton() const;
     Button* retryButton() const;
@@ -111,9 +124,13 @@ class UiFlowKit : public Component {
   protected:
     void OnCreated() override;
     void OnSceneStart() override;
+    void OnUpdate() override;
     void OnDestroyed() override;
 
   private:
+    // Adds to the purse and writes it with `alongside`; false without a store.
+    bool SavePurse(int amount, std::initializer_list<SaveStore::KeyValue> alongside);
+    void ShowCoins(int count);
     void Build();
     void Show(Screen screen);
     void RefreshToggles();
@@ -125,9 +142,15 @@ class UiFlowKit : public Component {
     Screen screen_ = Screen::None;
     int shownStars_ = 0;
     int coins_ = 0;
+    int shownCoins_ = 0;
+    int pendingReward_ = 0;  // awarded, not yet shown
+    int shownReward_ = 0;
+    int countUpFrom_ = 0;
+    float countUpElapsed_ = -1;  // below 0: no count-up running
     Ref<Canvas> canvas_;
     Ref<GameObject> gameScreen_, levelCompleteScreen_, gameOverScreen_;
     Ref<Text> coinsLabel_;
+    Ref<Text> rewardLabel_;
     Ref<Image> stars_[kMaxStars];
     Ref<Button> nextButton_, retryButton_, soundToggle_, hapticsToggle_;
     Ref<Text> soundIcon_, hapticsIcon_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "AudioTestSupport.h"
@@ -62,6 +64,44 @@ TEST(AudioDevice, OutputsAndTheirFallbackLogLine) {
         device->DestroyVoice(v);
         EXPECT_EQ(device->voiceCount(), 0u);
         EXPECT_EQ(log.lines.size(), c.logLines) << "no further lines after opening";
+    }
+}
+
+// The app in the background: every voice stands where it is and goes on from there on resume, for the
+// silent clock and for a device (the null backend mixes in real time on its own thread).
+TEST(AudioDevice, PausedVoicesStandStillAndResumeWhereTheyWere) {
+    for (AudioOutput output : {AudioOutput::Silent, AudioOutput::Device}) {
+        SCOPED_TRACE(output == AudioOutput::Silent ? "silent" : "device");
+        AudioDeviceSettings s;
+        s.output = output;
+        auto device = AudioDevice::Open(s);
+        ASSERT_EQ(device->output(), output);
+        auto clip = SineClip("tone", 440, 2.0);
+        VoiceParams looping;
+        looping.loop = true;
+        const VoiceId v = device->CreateVoice();
+        device->Play(v, clip, looping);
+        auto waitForMore = [&](double than) {
+            for (int i = 0; i < 200 && device->PlaybackPosition(v) <= than; ++i) {
+                device->AdvanceSilent(0.01);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return device->PlaybackPosition(v);
+        };
+        ASSERT_GT(waitForMore(0), 0.0);
+
+        device->SetPaused(true);
+        EXPECT_TRUE(device->paused());
+        const double at = device->PlaybackPosition(v);
+        for (int i = 0; i < 20; ++i) {
+            device->AdvanceSilent(0.01);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(device->PlaybackPosition(v), at);
+        EXPECT_TRUE(device->IsPlaying(v)) << "paused, not stopped";
+
+        device->SetPaused(false);
+        EXPECT_GT(waitForMore(at), at);
     }
 }
 

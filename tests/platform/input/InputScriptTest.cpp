@@ -90,6 +90,13 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
         {"1 down 1 2\n# note\n2 down 3 4", "bad.txt:3: finger 0 is already down (since line 1)"},
         {"1 down 1 2 3\n2 up 1 2", "bad.txt:2: finger 0 is not down"},
         {"1 cancel 1 2 5", "bad.txt:1: finger 5 is not down"},
+        {"1 move 1 2", "bad.txt:1: finger 0 is not down"},
+        {"1 down 1 2 7\n2 up 1 2 7\n3 move 5 5 7", "bad.txt:3: finger 7 is not down"},
+        {"seed", "bad.txt:1: expected 'seed N'"},
+        {"seed -3", "bad.txt:1: expected 'seed N'"},
+        {"seed 4294967296", "bad.txt:1: expected 'seed N'"},
+        {"seed 1 2", "bad.txt:1: expected 'seed N'"},
+        {"seed 1\n0 down 1 1\nseed 2", "bad.txt:3: a second seed line"},
         {"1 down 1 2 3 4 5 6 7 8 9", "bad.txt:1: too many words"},
     };
     for (const Case& c : cases) {
@@ -102,6 +109,41 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
         EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
         EXPECT_TRUE(script.events().empty());
     }
+}
+
+// A megabyte-long word is quoted by its start only: the message stays one readable line.
+TEST(InputScript, LongBadWordsAreQuotedShort) {
+    const std::string huge = "1" + std::string(1 << 20, '0') + "x";
+    const std::string texts[] = {huge + " down 1 2", "0 down " + huge + " 2", "0 " + huge + " 1 2",
+                                 "0 key " + std::string(200, 'Q')};
+    for (const std::string& text : texts) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(InputScript::Parse(text, "bad.txt", script, error));
+        EXPECT_LE(error.size(), 200u) << error.substr(0, 300);
+        EXPECT_NE(error.find("...'"), std::string::npos) << error;
+    }
+}
+
+TEST(InputScript, SeedLineGivesTheRecordedRunsSeed) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(
+        InputScript::Parse("# recording\nseed 4294967295\n0 down 1 1\n0 up 1 1\n", "p.txt", script, error))
+        << error;
+    ASSERT_TRUE(script.seed().has_value());
+    EXPECT_EQ(*script.seed(), 4294967295u);
+    EXPECT_EQ(script.events().size(), 2u);
+    ASSERT_TRUE(InputScript::Parse("0 down 1 1\n", "p.txt", script, error));
+    EXPECT_FALSE(script.seed().has_value());
+}
+
+TEST(InputScript, FolderIsNotAScript) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(InputScript::Load(folder, script, error));
+    EXPECT_EQ(error, folder + ": is a folder, not an input script");
 }
 
 TEST(InputScript, MissingFileIsAnError) {

@@ -150,6 +150,23 @@ TEST(RecordReplay, TouchesBegunBeforeRecordingStartedAreLeftOut) {
     std::filesystem::remove(path);
 }
 
+// The run's seed goes into the recording, so that a replay draws the same random numbers.
+TEST(RecordReplay, RecordingCarriesTheSeedThatTheScriptGivesBack) {
+    const auto path = TempPath("seeded.txt");
+    {
+        InputSystem input;
+        std::string error;
+        ASSERT_TRUE(input.StartRecording(path.string(), error, 987654321u)) << error;
+        input.Sample(0);
+    }
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(InputScript::Load(path.string(), script, error)) << error;
+    ASSERT_TRUE(script.seed().has_value());
+    EXPECT_EQ(*script.seed(), 987654321u);
+    std::filesystem::remove(path);
+}
+
 TEST(RecordReplay, UnwritablePathIsAnError) {
     InputSystem input;
     std::string error;

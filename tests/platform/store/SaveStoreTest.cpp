@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/store/DataFolder.h"
@@ -335,6 +336,138 @@ TEST_F(SaveStoreTest, MovedStoreKeepsWorkingAndTheOldOneIsEmpty) {
     EXPECT_EQ(b.GetInt("LEVEL", 0), 8);
     EXPECT_EQ(a.GetInt("LEVEL", 0), 0);  // NOLINT(bugprone-use-after-move): a moved-from store is empty
     EXPECT_FALSE(a.SetInt("LEVEL", 1));
+}
+
+// A save.db that is a folder (or any other non-file) is as unreadable as garbage: moved aside whole and
+// replaced, never left in the way of every later write.
+TEST_F(SaveStoreTest, FolderInPlaceOfTheFileIsMovedAsideAndReplaced) {
+    fs::create_directories(path);
+    WriteBytes(path + "/inside", "kept");
+    RecordingLogSink log;
+    {
+        SaveStore store = SaveStore::Open(folder);
+        EXPECT_EQ(store.origin(), SaveStoreOrigin::Recovered);
+        EXPECT_EQ(store.movedAsidePath(), path + ".corrupt-1");
+        ASSERT_TRUE(store.SetInt("LEVEL", 4));
+        EXPECT_TRUE(log.Contains("not a file")) << (log.lines.empty() ? "" : log.lines[0]);
+    }
+    EXPECT_EQ(ReadBytes(path + ".corrupt-1/inside"), "kept");
+    SaveStore again = SaveStore::Open(folder);
+    EXPECT_EQ(again.origin(), SaveStoreOrigin::Existing);
+    EXPECT_EQ(again.GetInt("LEVEL", -1), 4);
+}
+
+// Objects beside an intact kv (another tool's table, an index, a view) do not make the store unusable.
+TEST_F(SaveStoreTest, StoreWithMoreObjectsBesideAnIntactKvIsKept) {
+    const char* extras[] = {
+        "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)",
+        "CREATE INDEX kv_by_value ON kv (value)",
+        "CREATE VIEW big AS SELECT key FROM kv WHERE value > 10",
+    };
+    for (const char* extra : extras) {
+        SCOPED_TRACE(extra);
+        fs::remove_all(folder);
+        {
+            SaveStore store = SaveStore::Open(folder);
+            ASSERT_TRUE(store.SetInt("LEVEL", 7));
+        }
+        RawSql(path, extra);
+        RecordingLogSink log;
+        SaveStore store = SaveStore::Open(folder);
+        EXPECT_EQ(store.origin(), SaveStoreOrigin::Existing);
+        EXPECT_EQ(store.GetInt("LEVEL", -1), 7);
+        EXPECT_TRUE(store.SetInt("LEVEL", 8));
+        EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    }
+}
+
+// Reads a key straight from the file, as the next run would find it; -1 when absent.
+long long ValueInFile(const std::string& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    const long long value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+// Another process holding the write lock: the write waits a little, then stays pending (reads see it) and
+// goes in with the next write, or at the latest when the store closes.
+class LockedStoreTest : public SaveStoreTest {
+  protected:
+    void Lock() {
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void Unlock() {
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+    }
+    void TearDown() override {
+        if (other) Unlock();
+        SaveStoreTest::TearDown();
+    }
+    sqlite3* other = nullptr;
+};
+
+TEST_F(LockedStoreTest, FailedWriteIsKeptAndGoesInWithTheNextWrite) {
+    SaveStore store = SaveStore::Open(folder);
+    ASSERT_TRUE(store.SetInt("LEVEL", 3));
+    Lock();
+    RecordingLogSink log;
+    EXPECT_FALSE(store.SetInt("LEVEL", 4));
+    EXPECT_TRUE(log.Contains("database is locked")) << (log.lines.empty() ? "" : log.lines[0]);
+    EXPECT_TRUE(store.HasPendingWrites());
+    EXPECT_EQ(store.GetInt("LEVEL", -1), 4) << "the game reads its own write";
+    EXPECT_FALSE(store.DeleteKey("SOUND"));
+    Unlock();
+    EXPECT_EQ(ValueInFile(path, "LEVEL"), 3);
+
+    ASSERT_TRUE(store.SetInt("COINS", 50));
+    EXPECT_FALSE(store.HasPendingWrites());
+    EXPECT_EQ(ValueInFile(path, "LEVEL"), 4);
+    EXPECT_EQ(ValueInFile(path, "COINS"), 50);
+}
+
+TEST_F(LockedStoreTest, PendingWriteIsFlushedAtExitWaitingForTheLock) {
+    {
+        SaveStore store = SaveStore::Open(folder);
+        Lock();
+        EXPECT_FALSE(store.SetInts({{"LEVEL", 9}, {"COINS", 450}}));
+        // Released while the store is closing: the close waits for it.
+        std::thread release([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Unlock();
+        });
+        store = SaveStore::OpenInMemory();
+        release.join();
+    }
+    EXPECT_EQ(ValueInFile(path, "LEVEL"), 9);
+    EXPECT_EQ(ValueInFile(path, "COINS"), 450);
+}
+
+// Values written together are in the file together or not at all: a write of the second one that the
+// database refuses takes the first one back too, and both stay pending until they can go in.
+TEST_F(SaveStoreTest, ValuesWrittenTogetherLandTogether) {
+    SaveStore store = SaveStore::Open(folder);
+    RawSql(path,
+           "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'COINS' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    RecordingLogSink log;
+    EXPECT_FALSE(store.SetInts({{"LEVEL", 5}, {"COINS", 250}}));
+    EXPECT_EQ(ValueInFile(path, "LEVEL"), -1);
+    EXPECT_EQ(ValueInFile(path, "COINS"), -1);
+    EXPECT_TRUE(log.Contains("refused"));
+
+    RawSql(path, "DROP TRIGGER refuse");
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(ValueInFile(path, "LEVEL"), 5);
+    EXPECT_EQ(ValueInFile(path, "COINS"), 250);
 }
 
 TEST_F(SaveStoreTest, DataFolderIsTheGivenOneOrThePerUserFolder) {

@@ -1,0 +1,99 @@
+// Leaving the app: window focus, minimising and the app's background state, injected as SDL events.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "RunTest.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/store/SaveStore.h"
+#include "support/GameFixture.h"
+
+namespace tether::testing {
+namespace {
+
+SDL_Event WindowEvent(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = Uint8(id);
+    return e;
+}
+
+SDL_Event AppEvent(SDL_EventType type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
+// Steps the engine as the program's loop does; returns the game time that passed.
+double RunFrames(GameFixture& game, int frames) {
+    const double before = game.world().time().time;
+    for (int i = 0; i < frames; ++i) game.engine().Step(1.0 / 60.0);
+    return game.world().time().time - before;
+}
+
+TEST(AppLifecycle, EachWayOfLeavingPausesTimeAndSoundAndComingBackResumes) {
+    struct Case {
+        const char* name;
+        SDL_Event leave, back;
+    };
+    const Case cases[] = {
+        {"focus", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+        {"minimised", WindowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent(SDL_WINDOWEVENT_RESTORED)},
+        {"background (will)", AppEvent(SDL_APP_WILLENTERBACKGROUND), AppEvent(SDL_APP_DIDENTERFOREGROUND)},
+        {"background (did)", AppEvent(SDL_APP_DIDENTERBACKGROUND), AppEvent(SDL_APP_WILLENTERFOREGROUND)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture game;
+        game.Load("Boot");
+        EXPECT_GT(RunFrames(game, 10), 0.15);
+        game.engine().HandleSdlEvent(c.leave);
+        EXPECT_TRUE(game.engine().paused());
+        EXPECT_TRUE(game.audio().paused());
+        const uint64_t frames = game.world().time().frameCount;
+        EXPECT_EQ(RunFrames(game, 30), 0.0) << "game time stands still";
+        EXPECT_EQ(game.world().time().frameCount, frames);
+        game.engine().HandleSdlEvent(c.back);
+        EXPECT_FALSE(game.engine().paused());
+        EXPECT_FALSE(game.audio().paused());
+        EXPECT_GT(RunFrames(game, 10), 0.15);
+    }
+}
+
+// Minimised while out of focus: focus coming back is not enough, the window must be restored too.
+TEST(AppLifecycle, ResumesOnlyWhenEveryReasonHasGone) {
+    GameFixture game;
+    game.engine().HandleSdlEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    game.engine().HandleSdlEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    game.engine().HandleSdlEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(game.engine().paused());
+    game.engine().HandleSdlEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_FALSE(game.engine().paused());
+    game.engine().HandleSdlEvent(WindowEvent(SDL_WINDOWEVENT_MOVED));  // not about leaving
+    game.engine().HandleSdlEvent(AppEvent(SDL_MOUSEMOTION));
+    EXPECT_FALSE(game.engine().paused());
+}
+
+// A phone may end a background app without another word: a write still pending (the file was locked
+// when it was made) goes to the file as the app leaves.
+TEST(AppLifecycle, LeavingFlushesThePendingWrites) {
+    TempFolder tmp;
+    const std::string folder = tmp / "data";
+    GameFixture game(folder);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "/save.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(game.store().SetInt("LEVEL", 6));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(game.store().HasPendingWrites());
+
+    game.engine().HandleSdlEvent(AppEvent(SDL_APP_WILLENTERBACKGROUND));
+    EXPECT_FALSE(game.store().HasPendingWrites());
+    EXPECT_EQ(SaveStore::Open(folder).GetInt("LEVEL", -1), 6);
+}
+
+}  // namespace
+}  // namespace tether::testing
