@@ -2,6 +2,11 @@
 // put while they are shut, and falls into the counter (completing the level) once they are open.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +18,7 @@
 #include "game/objects/DoorMechanic.h"
 #include "game/objects/LockMechanic.h"
 #include "game/puzzle/ColorBase.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFlowKit.h"
 #include "support/GameFixture.h"
@@ -156,3 +162,104 @@ TEST_P(LineLevelSolution, RecordedDragsCompleteTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LineLevelSolution, ::testing::ValuesIn(LineLevelNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// ---- locks and doors, played with scripted drags ----
+
+namespace {
+
+// Plays a drag through ground points, starting `startIn` frames from now, a move per frame at about
+// 4 units per second, resting 12 frames on the last point before letting go.
+void Drag(GameFixture& game, std::vector<Vec2> path, int startIn = 2) {
+    const std::string file = ::testing::TempDir() + "tether_drag_" + std::to_string(::getpid()) + ".txt";
+    std::ofstream out(file);
+    int frame = game.frame() + startIn;
+    out << frame << " down ground " << path[0].x << " " << path[0].y << "\n";
+    for (size_t i = 1; i < path.size(); ++i) {
+        const Vec2 a = path[i - 1], b = path[i];
+        const int n = std::max(2, int(std::ceil(glm::length(b - a) / 4.0f * 60)));
+        for (int k = 1; k <= n; ++k) {
+            const Vec2 p = a + (b - a) * (float(k) / float(n));
+            out << ++frame << " move ground " << p.x << " " << p.y << "\n";
+        }
+    }
+    frame += 12;
+    out << frame << " up ground " << path.back().x << " " << path.back().y << "\n";
+    out.close();
+    ASSERT_TRUE(game.PlayScript(file));
+    game.Step(frame - game.frame() + 1);
+    std::remove(file.c_str());
+}
+
+GameObject* Find(GameFixture& game, const std::string& path) {
+    return game.world().Find("LevelManager/Level/" + path);
+}
+
+}  // namespace
+
+// line_07: a blue lock whose key stands in the way of both handles. The red handle bumps it and
+// nothing happens (the key stays solid); the blue one opens it once: the key jumps, lock and key
+// vanish when the jump ends, the ball drops.
+TEST(LocksAndKeys, OnlyTheLocksColourOpensItAndOnlyOnce) {
+    GameFixture game;
+    StartLevel(game, "line_07");
+    auto* lock = Find(game, "Lock")->GetComponent<LockMechanic>();
+    GameObject* key = Find(game, "Lock/Keys/Key");
+    const Vec3 keyAt = key->transform().position();
+    // Red pushes into the key from its left (the key holds it back), then goes out of the way.
+    Transform& red = Find(game, "Base_red/Handle")->transform();
+    Drag(game, {{-1.5f, -2.3f}, {0.2f, -0.5f}, {1.5f, 1.0f}});
+    EXPECT_LT(red.position().x, 1.2f)
+        << "the key is solid: the handle stops at its face, short of the target";
+    EXPECT_GT(red.position().x, 0.5f) << "the red handle reached the key";
+    EXPECT_FALSE(lock->isAlreadyUnlocked) << "a red bump opens no blue lock";
+    EXPECT_LT(glm::length(key->transform().position() - keyAt), 1e-4f);
+    Drag(game, {{red.position().x, red.position().z}, {-0.2f, -1.0f}});
+    EXPECT_EQ(game.Plays("general_0_lock_open"), 0);
+    Drag(game, {{1.5f, -2.3f}, {1.5f, 0.4f}, {1.5f, 0.6f}});
+    EXPECT_TRUE(lock->isAlreadyUnlocked);
+    EXPECT_EQ(game.Plays("general_0_lock_open"), 1);
+    lock->DoUnlock(lock->lockMechanicColor);  // a second bump
+    EXPECT_EQ(game.Plays("general_0_lock_open"), 1);
+    EXPECT_TRUE(Find(game, "Lock/LockBody")->activeSelf()) << "lock and key stay while the key jumps";
+    game.StepSeconds(1.3);
+    EXPECT_FALSE(Find(game, "Lock/LockBody")->activeSelf());
+    EXPECT_FALSE(key->activeSelf());
+    EXPECT_EQ(game.Plays("general_1_lock_vanish"), 1);
+    for (int i = 0; i < 120 && !Completed(); ++i) game.Step();
+    EXPECT_TRUE(Completed());
+}
+
+// line_06: the blue ring holds the gate open; when blue's chain breaks (red's line crossing it) the end
+// point is freed and the gate slides shut again, with the switch back to white.
+TEST(Doors, AnEndPointFreedByABreakClosesItsDoor) {
+    GameFixture game;
+    StartLevel(game, "line_06");
+    Transform& gate = Find(game, "Gate/Panel")->transform();
+    const float shut = gate.localPosition().y;
+    Drag(game, {{-2.2f, -2.3f}, {-2.0f, -1.0f}});
+    game.StepSeconds(0.6);
+    EXPECT_LT(gate.localPosition().y, shut - 0.8f) << "the gate sank into the board";
+    auto* blue = Find(game, "Base_blue")->GetComponent<ColorBase>();
+    ASSERT_TRUE(blue->IsValid());
+    blue->BreakChain(Vec2(-2.1f, -2.0f));
+    game.StepSeconds(0.6);
+    EXPECT_NEAR(gate.localPosition().y, shut, 1e-3f);
+    EXPECT_TRUE(
+        ColorsEqual(Find(game, "Gate/Switch")->GetComponent<MeshRenderer>()->DrawColor(), Color::White()));
+}
+
+// line_06: with the gate shut the red handle is held at it; once the blue ring opens it, the same drag
+// passes through and reaches its ring.
+TEST(Doors, AShutGateHoldsTheHandleBackAndAnOpenOneLetsItThrough) {
+    GameFixture game;
+    StartLevel(game, "line_06");
+    Transform& red = Find(game, "Base_red/Handle")->transform();
+    Drag(game, {{1.0f, -2.3f}, {1.0f, 2.5f}});
+    EXPECT_LT(red.position().z, 1.0f - 0.25f) << "stopped at the gate";
+    Drag(game, {{red.position().x, red.position().z}, {1.0f, -2.3f}});
+    Drag(game, {{-2.2f, -2.3f}, {-2.0f, -1.0f}});
+    game.StepSeconds(0.6);
+    Drag(game, {{1.0f, -2.3f}, {1.0f, 2.5f}});
+    EXPECT_GT(red.position().z, 2.0f);
+    EXPECT_TRUE(Find(game, "Base_red")->GetComponent<ColorBase>()->IsValid());
+}
