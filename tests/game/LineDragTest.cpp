@@ -1,0 +1,154 @@
+// The drag input over the drag level (tests/game/levels/line_drag_level.json), headless with real
+// physics: scripted touches pick a handle through its collider, drag it over the drag plane and let
+// it go; the handle follows by velocity, its base checks the end point on release.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LineLevel.h"
+#include "platform/ui/UiFlowKit.h"
+
+using namespace tether;
+using namespace tether::game;
+using namespace tether::testing::line;
+using tether::testing::GameFixture;
+
+namespace {
+
+class LineDrag : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(level.Start("tests/game/levels/line_drag_level.json"));
+        ASSERT_NE(Raycaster::Instance.Get(), nullptr);
+        ASSERT_TRUE(Raycaster::Instance->canRaycast) << "the first game screen reaches the drag input";
+        moving = game.world().CreateObject("MovingCounter")->AddComponent<MovingCounter>();
+    }
+    Raycaster& Drag() { return *Raycaster::Instance.Get(); }
+    Vec3 Ground(const game::Handle& h) {
+        const Vec3 p = h.transform().position();
+        return Vec3(p.x, 0, p.z);
+    }
+
+    class MovingCounter : public Component {
+      public:
+        static constexpr const char* kTypeName = "MovingCounter";
+        int count = 0;
+
+      protected:
+        void OnCreated() override {
+            Raycaster::OnHandleMoving.Subscribe(this, [this] { ++count; });
+        }
+    };
+
+    GameFixture game;
+    LineLevel level{game};
+    MovingCounter* moving = nullptr;
+};
+
+TEST_F(LineDrag, ADragThatMissesEveryHandleDoesNothing) {
+    game::Handle& red = level.HandleOf("Red");
+    const Vec3 start = red.transform().position();
+    level.Down(4, -2);
+    EXPECT_EQ(Drag().currentHandle.Get(), nullptr);
+    level.DragLine(4, -2, 1, 1, 10);
+    level.Up(1, 1);
+    game.Step(10);
+    EXPECT_EQ(red.transform().position(), start);
+    EXPECT_EQ(level.Moves(), 10);
+    EXPECT_EQ(moving->count, 0);
+}
+
+TEST_F(LineDrag, TheHandleFollowsTheFingerAndSnapsWhenLetGoNearItsEndPoint) {
+    game::Handle& red = level.HandleOf("Red");
+    ColorBase& base = level.Base("Red");
+    level.Down(1, -1);
+    ASSERT_EQ(Drag().currentHandle.Get(), &red);
+    level.DragLine(1, -1, 1.2f, 1.5f, 20);
+    EXPECT_FALSE(red.rig->isKinematic) << "dragged: the body is dynamic";
+    game.Step(10);  // the finger rests: the handle catches up
+    EXPECT_LT(glm::length(Ground(red) - Vec3(1.2f, 0, 1.5f)), 0.3f);
+    EXPECT_GE(moving->count, 20);
+    const int movingWhileRunning = moving->count;
+    game.Step(5);
+    EXPECT_EQ(moving->count, movingWhileRunning) << "a resting finger gives the same target";
+    level.Up(1.2f, 1.5f);
+    EXPECT_EQ(Drag().currentHandle.Get(), nullptr);
+    // Within 2 of its end point (1, 3): on it, the pillar by it lit, valid.
+    EXPECT_EQ(Ground(red), Vec3(1, 0, 3));
+    EXPECT_TRUE(red.rig->isKinematic);
+    EXPECT_TRUE(base.isValid);
+    EXPECT_EQ(level.Moves(), 9);
+    EXPECT_FALSE(red.renderer->enabled());
+    EXPECT_EQ(base.GetLinePoints().back().z, 3.0f);
+}
+
+TEST_F(LineDrag, ALetGoFartherThanTwoFromTheEndPointLeavesTheHandleWhereItStopped) {
+    game::Handle& red = level.HandleOf("Red");
+    level.Down(1, -1);
+    level.DragLine(1, -1, 1, 0.5f, 15);
+    game.Step(15);
+    // The handle heads for the finger's point plus the offset it was picked at.
+    const Vec3 before = red.transform().position();
+    EXPECT_LT(glm::length(before - red.targetPosition), 0.01f);
+    ASSERT_GT(glm::length(Vec3(before.x - 1, 0, before.z - 3)), 2.1f);
+    level.Up(1, 0.5f);
+    EXPECT_FALSE(level.Base("Red").isValid);
+    EXPECT_FALSE(level.EndOf("Red").isOccupied);
+    EXPECT_LT(glm::length(red.transform().position() - before), 0.01f);
+    EXPECT_EQ(red.targetPosition, red.transform().position());
+    EXPECT_EQ(level.Moves(), 10);
+}
+
+TEST_F(LineDrag, AnOverLongDragBreaksTheChainSpendsAMoveAndPutsTheHandleBack) {
+    game::Handle& red = level.HandleOf("Red");  // base (1, -3), maxChainLength 7
+    const Vec3 start = red.transform().position();
+    level.Down(1, -1);
+    level.DragLine(1, -1, 1, 5, 30);
+    EXPECT_EQ(level.Moves(), 9);
+    EXPECT_EQ(Drag().currentHandle.Get(), nullptr) << "the drag input let go";
+    EXPECT_EQ(red.transform().position(), start);
+    EXPECT_TRUE(red.rig->isKinematic);
+    EXPECT_TRUE(red.renderer->enabled());
+    // The same finger goes on moving: nothing follows it until a new touch begins.
+    level.DragLine(1, 5, 0, 2, 10);
+    level.Up(0, 2);
+    game.Step(5);
+    EXPECT_EQ(red.transform().position(), start);
+    EXPECT_EQ(level.Moves(), 9);
+}
+
+TEST_F(LineDrag, ASecondFingerPausesTheDragWithoutLettingGo) {
+    game::Handle& red = level.HandleOf("Red");
+    level.Down(1, -1);
+    level.DragLine(1, -1, 1, 0, 5);
+    const Vec3 target = red.targetPosition;
+    level.Down(-3, 0, 1);
+    level.DragLine(1, 0, 1.5f, 1, 5);  // two fingers: these moves steer nothing
+    EXPECT_EQ(red.targetPosition, target);
+    EXPECT_EQ(Drag().currentHandle.Get(), &red);
+    level.Up(-3, 0, 1);
+    game.Step();
+    level.DragLine(1.5f, 1, 1.5f, 1.2f, 3);  // one finger again: the same handle follows
+    EXPECT_NE(red.targetPosition, target);
+    EXPECT_EQ(Drag().currentHandle.Get(), &red);
+}
+
+TEST_F(LineDrag, TouchesOutsideTheGameScreenAreIgnored) {
+    game::Handle& red = level.HandleOf("Red");
+    const Vec3 start = red.transform().position();
+    UiFlowKit::Instance()->ShowLevelCompleteScreen(3);
+    ASSERT_FALSE(Drag().canRaycast);
+    level.Down(1, -1);
+    level.DragLine(1, -1, 1, 1, 10);
+    level.Up(1, 1);
+    EXPECT_EQ(Drag().currentHandle.Get(), nullptr);
+    EXPECT_EQ(red.transform().position(), start);
+    // The next game screen switches touches on again.
+    UiFlowKit::OnGameScreenShown.Raise();
+    EXPECT_TRUE(Drag().canRaycast);
+    level.Down(1, -1);
+    EXPECT_EQ(Drag().currentHandle.Get(), &red);
+}
+
+}  // namespace
