@@ -1,6 +1,8 @@
 #include "game/GameTypes.h"
 
 #include "game/chains/FakeChainManager.h"
+#include "game/feedback/CameraVolume.h"
+#include "game/feedback/EffectsManager.h"
 #include "game/feedback/SoundsManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
@@ -39,6 +41,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<EndPoint>();
     registry.Add<Handle>();
     registry.Add<Raycaster>();
+    registry.Add<EffectsManager>();
+    registry.Add<CameraVolume>();
 }
 
 }  // namespace tether::game

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "LineLevel.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/ui/UiFlowKit.h"
 
 using namespace tether;
@@ -16,7 +20,7 @@ using tether::testing::GameFixture;
 
 namespace {
 
-class LineDrag : public ::testing::Test {
+class LineDrag : public LineLevelTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(level.Start("tests/game/levels/line_drag_level.json"));
@@ -41,8 +45,6 @@ class LineDrag : public ::testing::Test {
         }
     };
 
-    GameFixture game;
-    LineLevel level{game};
     MovingCounter* moving = nullptr;
 };
 
@@ -149,6 +151,76 @@ TEST_F(LineDrag, TouchesOutsideTheGameScreenAreIgnored) {
     EXPECT_TRUE(Drag().canRaycast);
     level.Down(1, -1);
     EXPECT_EQ(Drag().currentHandle.Get(), &red);
+}
+
+}  // namespace
+
+namespace {
+
+Transform& MainCamera(GameFixture& game) {
+    return Camera::Main(game.world())->transform();
+}
+
+TEST_F(LineDrag, AHandleEnteringCameraVolumesGlidesTheCameraAndANewEntryTakesOverFromWhereItIs) {
+    const Vec3 start = MainCamera(game).position();
+    ASSERT_EQ(start, Vec3(0, 13.6f, -5.6f));
+    // A crate (a collider with no handle) falling into the low volume moves nothing.
+    GameObject* crate = game.world().CreateObject("Crate");
+    crate->transform().SetPosition(Vec3(-2, 3, 0.5f));
+    crate->AddComponent<BoxCollider>()->size = Vec3(0.3f);
+    crate->AddComponent<Rigidbody>();
+    game.Step(60);
+    ASSERT_LT(crate->transform().position().y, 0.3f)
+        << "the crate fell into the volume and rests on the drag plane";
+    EXPECT_EQ(MainCamera(game).position(), start);
+    EXPECT_EQ(LogCount("CameraVolume: "), 0);
+    // Blue's handle up through the low volume (z 0.3 to 0.7), then let go: the glide toward z = -4.6
+    // starts. (A finger resting while the camera glides would drag the handle along with the view.)
+    game::Handle& blue = level.HandleOf("Blue");
+    auto dragBlueTo = [&](float z, int frames) {
+        const Vec3 at = Ground(blue);
+        level.Down(at.x, at.z);
+        ASSERT_EQ(Drag().currentHandle.Get(), &blue);
+        level.DragLine(at.x, at.z, -2, z, frames);
+        level.Up(-2, z);
+    };
+    dragBlueTo(1.2f, 20);
+    EXPECT_EQ(LogCount("CameraVolume: LevelManager/Level/Blue/Handle"), 1);
+    game.Step(10);
+    const float midway = MainCamera(game).position().z;
+    EXPECT_GT(midway, start.z);
+    EXPECT_LT(midway, -4.6f);
+    // On into the high volume while the first glide runs: it stops where it is, and the second runs
+    // from there to z = -2.6 in its 1 s.
+    ASSERT_LT(MainCamera(game).position().z, -4.7f) << "the first glide has not finished";
+    dragBlueTo(2.6f, 6);
+    EXPECT_EQ(LogCount("CameraVolume: "), 2);
+    game.Step(10);
+    EXPECT_GT(MainCamera(game).position().z, -4.6f) << "the second glide took over on the way";
+    game.Step(51);
+    EXPECT_NEAR(MainCamera(game).position().z, -2.6f, 1e-4f);
+    // Out of the high volume and in again: a new glide, from the camera's place, to the same target.
+    dragBlueTo(1.0f, 10);
+    ASSERT_LT(Ground(blue).z, 1.8f - 0.42f) << "clear of the high volume";
+    const int entries = LogCount("CameraVolume: ");
+    dragBlueTo(2.6f, 10);
+    EXPECT_EQ(LogCount("CameraVolume: "), entries + 1);
+    game.Step(70);
+    EXPECT_NEAR(MainCamera(game).position().z, -2.6f, 1e-4f);
+    EXPECT_EQ(level.Moves(), 10);
+}
+
+TEST_F(LineDrag, ChainBreaksOfValidBasesBurstAtTheBreakPointAndTheLatestBreakWins) {
+    auto* burst = game.world().Find("Effects/ChainBreakBurst")->GetComponent<ParticleEffect>();
+    ASSERT_FALSE(burst->IsPlaying());
+    ColorBase::onColorBaseBrokenAtPosition.Raise(Vec3(1, 0, 2));
+    game.Step(5);
+    ColorBase::onColorBaseBrokenAtPosition.Raise(Vec3(-1, 0, 0.5f));
+    EXPECT_EQ(burst->transform().position(), Vec3(-1, 0, 0.5f));
+    EXPECT_TRUE(burst->IsPlaying());
+    // Restarted: a burst of 0.6 s still plays 0.5 s after the second break.
+    game.Step(30);
+    EXPECT_TRUE(burst->IsPlaying());
 }
 
 }  // namespace
