@@ -3,6 +3,7 @@
 // it go; the handle follows by velocity, its base checks the end point on release.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,61 @@ TEST_F(LineDrag, ChainBreaksOfValidBasesBurstAtTheBreakPointAndTheLatestBreakWin
     // Restarted: a burst of 0.6 s still plays 0.5 s after the second break.
     game.Step(30);
     EXPECT_TRUE(burst->IsPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+// What a drag left behind, compared exactly between a played and a replayed run.
+struct DragOutcome {
+    std::vector<Vec3> line;
+    Vec3 handle{0.0f};
+    int moves = 0;
+    bool valid = false;
+    int frame = 0;
+};
+
+DragOutcome Outcome(GameFixture& game, LineLevel& level) {
+    return {level.Base("Red").GetLinePoints(), level.HandleOf("Red").transform().position(), level.Moves(),
+            level.Base("Red").isValid, game.frame()};
+}
+
+TEST(LineDragRecording, ARecordedDragReplaysToTheSameLineAndResult) {
+    const std::string path = ::testing::TempDir() + "tether_line_drag.txt";
+    DragOutcome played;
+    int lastFrame = 0;
+    {
+        GameFixture game;
+        LineLevel level(game);
+        ASSERT_TRUE(level.Start("tests/game/levels/line_drag_level.json"));
+        std::string error;
+        ASSERT_TRUE(game.input().StartRecording(path, error)) << error;
+        // Around the block at (2.5, 0.5) and back up toward the end point, then let go.
+        level.Down(1, -1);
+        level.DragLine(1, -1, 3.5f, -0.5f, 12);
+        level.DragLine(3.5f, -0.5f, 3.2f, 1.5f, 12);
+        level.DragLine(3.2f, 1.5f, 1.3f, 1.6f, 12);
+        game.Step(6);
+        level.Up(1.3f, 1.6f);
+        lastFrame = game.frame();
+        game.input().StopRecording();
+        game.Step(5);
+        played = Outcome(game, level);
+        ASSERT_GE(played.line.size(), 3u) << "the drag wraps the block";
+    }
+    GameFixture game;
+    LineLevel level(game);
+    ASSERT_TRUE(level.Start("tests/game/levels/line_drag_level.json"));
+    ASSERT_TRUE(game.PlayScript(path));
+    game.Step(lastFrame + 5 - game.frame());
+    const DragOutcome replayed = Outcome(game, level);
+    EXPECT_EQ(replayed.frame, played.frame);
+    EXPECT_EQ(replayed.line, played.line);
+    EXPECT_EQ(replayed.handle, played.handle);
+    EXPECT_EQ(replayed.moves, played.moves);
+    EXPECT_EQ(replayed.valid, played.valid);
+    std::remove(path.c_str());
 }
 
 }  // namespace
