@@ -84,6 +84,15 @@ TEST_F(LineDrag, TheHandleFollowsTheFingerAndSnapsWhenLetGoNearItsEndPoint) {
     EXPECT_EQ(level.Moves(), 9);
     EXPECT_FALSE(red.renderer->enabled());
     EXPECT_EQ(base.GetLinePoints().back().z, 3.0f);
+    // The hidden handle keeps its colliders: it can be picked again, and its first move makes the
+    // base invalid (a move spent) and shows it.
+    level.Down(1, 3);
+    ASSERT_EQ(Drag().currentHandle.Get(), &red);
+    level.DragLine(1, 3, 1, 2, 5);
+    EXPECT_FALSE(base.isValid);
+    EXPECT_TRUE(red.renderer->enabled());
+    EXPECT_FALSE(level.EndOf("Red").isOccupied);
+    EXPECT_EQ(level.Moves(), 8);
 }
 
 TEST_F(LineDrag, ALetGoFartherThanTwoFromTheEndPointLeavesTheHandleWhereItStopped) {
