@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "game/objects/Raycaster.h"
 #include "game/puzzle/ColorBase.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "support/GameFixture.h"
 
@@ -93,10 +95,26 @@ int EngineCasts(PhysicsSystem& physics, LayerMask mask,
     return hits;
 }
 
-int RawCasts(btCollisionWorld& world, const std::vector<std::pair<btVector3, btVector3>>& casts) {
+// Bullet's closest-hit callback that passes over the dragged handle's objects (its body and its
+// trigger), whose spheres sit at the end of every probe and which the line's layer mask leaves out.
+struct SkipHandleCallback : btCollisionWorld::ClosestRayResultCallback {
+    SkipHandleCallback(const btVector3& from, const btVector3& to,
+                       const std::vector<const btCollisionObject*>* skip)
+        : ClosestRayResultCallback(from, to), skip_(skip) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (skip_)
+            for (const btCollisionObject* o : *skip_)
+                if (proxy->m_clientObject == o) return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    const std::vector<const btCollisionObject*>* skip_;
+};
+
+int RawCasts(btCollisionWorld& world, const std::vector<std::pair<btVector3, btVector3>>& casts,
+             const std::vector<const btCollisionObject*>* skip = nullptr) {
     int hits = 0;
     for (const auto& [from, to] : casts) {
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        SkipHandleCallback cb(from, to, skip);
         world.rayTest(from, to, cb);
         hits += cb.hasHit();
     }
@@ -152,6 +170,80 @@ void BM_UpdateLineBesideRawCasts(benchmark::State& state) {
     if (allocations != 0) state.SkipWithError("a steady line update allocated");
 }
 BENCHMARK(BM_UpdateLineBesideRawCasts)->Unit(benchmark::kMicrosecond);
+
+// A whole headless frame of the game scene while a finger drags Red's wrapped handle back and forth
+// by 0.05 on the busy level: the drag input's plane ray, the handle, the line update, crossings and
+// pillar passes, physics, tweens and the rest of the frame. Beside it, the raw casts that frame's
+// line update makes, and the heap allocations of one steady frame.
+void BM_DragFrame(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    BusyLevel level;
+    if (!level.ok) {
+        state.SkipWithError("the busy level did not load with Red's line wrapped");
+        return;
+    }
+    GameFixture& game = level.game;
+    // The drag plane under the board, on the layer the drag input casts against.
+    GameObject* plane = game.world().CreateObject("DragPlane");
+    plane->SetLayer(game.world().GetSystem<PhysicsSystem>()->NameToLayer("Plane"));
+    plane->transform().SetPosition(Vec3(0, -0.05f, 0));
+    plane->AddComponent<BoxCollider>()->size = Vec3(80, 0.1f, 80);
+    btCollisionWorld& bullet = game.world().GetSystem<PhysicsSystem>()->bulletWorld();
+    game::Handle& handle = *level.red->handle.Get();
+    // Pick the handle where the wrap left it, then drag between the two points until settled.
+    handle.transform().SetPosition(level.a);
+    game.Step();
+    game.input().QueueEvent(InputEvent::Down(0, game.GroundToScreen(level.a.x, level.a.z)));
+    game.Step();
+    const Vec2 screenA = game.GroundToScreen(level.a.x, level.a.z),
+               screenB = game.GroundToScreen(level.b.x, level.b.z);
+    bool toB = true;
+    auto frame = [&] {
+        game.input().QueueEvent(InputEvent::Move(0, toB ? screenB : screenA));
+        toB = !toB;
+        game.Step();
+    };
+    for (int i = 0; i < 120; ++i) frame();
+    if (!game::Raycaster::Instance || game::Raycaster::Instance->currentHandle.Get() != &handle) {
+        state.SkipWithError("the drag input does not hold Red's handle");
+        return;
+    }
+    const size_t bends = level.red->GetLinePoints().size();
+    // The handle's Bullet objects: those at the handle's position.
+    std::vector<const btCollisionObject*> handleObjects;
+    const Vec3 at = handle.transform().position();
+    const btCollisionObjectArray& objects = bullet.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btVector3 o = objects[i]->getWorldTransform().getOrigin();
+        if (glm::length(Vec3(o.x(), o.y(), o.z()) - at) < 0.05f) handleObjects.push_back(objects[i]);
+    }
+    double frameNs = 0, rawNs = 0;
+    long long allocations = 0, frames = 0, rawHits = 0;
+    for (auto _ : state) {
+        const long long before = bench::Allocations();
+        const auto t0 = Clock::now();
+        frame();
+        const auto t1 = Clock::now();
+        allocations += bench::Allocations() - before;
+        rawHits += RawCasts(bullet, toB ? level.castsToA : level.castsToB, &handleObjects);
+        const auto t2 = Clock::now();
+        frameNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        rawNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        ++frames;
+    }
+    benchmark::DoNotOptimize(rawHits);
+    state.counters["frame_us"] = frameNs / double(frames) / 1000.0;
+    state.counters["raw_casts_us"] = rawNs / double(frames) / 1000.0;
+    state.counters["ratio"] = rawNs > 0 ? frameNs / rawNs : 0;
+    state.counters["allocations_per_frame"] = double(allocations) / double(frames);
+    state.counters["line_points"] = double(level.red->GetLinePoints().size());
+    state.counters["raw_hits_per_frame"] = double(rawHits) / double(frames);
+    state.counters["handle_objects"] = double(handleObjects.size());
+    if (level.red->GetLinePoints().size() != bends)
+        state.SkipWithError("the line changed its bends while dragged");
+    if (rawHits != 0) state.SkipWithError("a raw cast hit something: the frames were not steady");
+}
+BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

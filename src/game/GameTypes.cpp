@@ -6,6 +6,8 @@
 #include "game/chains/FakeChainManager.h"
 #include "game/chains/GoalManager.h"
 #include "game/chains/LevelGoals.h"
+#include "game/feedback/CameraVolume.h"
+#include "game/feedback/EffectsManager.h"
 #include "game/feedback/SoundsManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
@@ -38,6 +40,8 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<loader>();
     // feedback
     registry.Add<SoundsManager>();
+    registry.Add<EffectsManager>();
+    registry.Add<CameraVolume>();
     // shapes
     registry.Add<InputManager>();
     registry.Add<HolderObject>();

@@ -19,7 +19,9 @@
 #include "game/objects/Handle.h"
 #include "game/objects/Obstacle.h"
 #include "game/objects/Pillar.h"
+#include "game/objects/Raycaster.h"
 #include "game/puzzle/ColorBase.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "support/GameFixture.h"
 
@@ -57,7 +59,7 @@ class LineLevel {
 
     // Loads the game scene with the line level as its only template and runs until the level has
     // started (every base has built its line). False, with a test failure, when it does not.
-    bool Start() {
+    bool Start(const std::string& levelFile = "tests/game/levels/line_level.json") {
         std::string scene = ReadSourceFile("assets/scenes/Main.json");
         const size_t key = scene.find("\"levelTemplates\"");
         const size_t open = scene.find('[', key);
@@ -67,9 +69,9 @@ class LineLevel {
             return false;
         }
         scene = scene.substr(0, open) + "[\"levels/line_test.json\"]" + scene.substr(close + 1);
-        const std::string level = ReadSourceFile("tests/game/levels/line_level.json");
+        const std::string level = ReadSourceFile(levelFile);
         if (level.empty()) {
-            ADD_FAILURE() << "tests/game/levels/line_level.json is missing";
+            ADD_FAILURE() << levelFile << " is missing";
             return false;
         }
         game_.AddFile("levels/line_test.json", level);
@@ -128,6 +130,34 @@ class LineLevel {
     // The drag input letting go of the handle where it is.
     void Release(game::Handle& h) {
         h.Stop();
+        game_.Step();
+    }
+
+    // ---- drags, as touches on the screen at ground points seen through the main camera ----
+    // A finger goes down at (x, z); one frame.
+    void Down(float x, float z, int finger = 0) {
+        game_.input().QueueEvent(InputEvent::Down(finger, game_.GroundToScreen(x, z)));
+        game_.Step();
+    }
+    // The finger moves to each point of the path in turn, one frame each.
+    void DragAlong(const std::vector<Vec2>& path, int finger = 0) {
+        for (const Vec2& p : path) {
+            game_.input().QueueEvent(InputEvent::Move(finger, game_.GroundToScreen(p.x, p.y)));
+            game_.Step();
+        }
+    }
+    // The finger moves from (x0, z0) to (x1, z1) over `frames` frames, evenly.
+    void DragLine(float x0, float z0, float x1, float z1, int frames, int finger = 0) {
+        std::vector<Vec2> path;
+        for (int i = 1; i <= frames; ++i) {
+            const float t = float(i) / float(frames);
+            path.emplace_back(x0 + (x1 - x0) * t, z0 + (z1 - z0) * t);
+        }
+        DragAlong(path, finger);
+    }
+    // The finger lifts at (x, z); one frame.
+    void Up(float x, float z, int finger = 0) {
+        game_.input().QueueEvent(InputEvent::Up(finger, game_.GroundToScreen(x, z)));
         game_.Step();
     }
 

@@ -84,6 +84,9 @@ TEST_F(LineMeaning, TheCrossingPointIsLoggedAndAValidBaseAnnouncesItsBreakThere)
     EXPECT_TRUE(game.log.Contains("Intersection Point : (10.00, 11.00)"));
     ASSERT_EQ(level.events->brokenAt.size(), 1u);
     EXPECT_EQ(level.events->brokenAt[0], Vec3(10, 0, 11));
+    auto* burst = game.world().Find("Effects/ChainBreakBurst")->GetComponent<ParticleEffect>();
+    EXPECT_EQ(burst->transform().position(), Vec3(10, 0, 11));
+    EXPECT_TRUE(burst->IsPlaying());
     EXPECT_EQ(level.Moves(), moves - 1);
     EXPECT_FALSE(green.isValid);
     EXPECT_FALSE(level.EndOf("Green").isOccupied);

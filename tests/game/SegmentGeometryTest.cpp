@@ -112,6 +112,11 @@ TEST_F(ObstacleOutline, PointsAreScaledTurnedByYawAndMovedToThePosition) {
     EXPECT_EQ(q[0].y, 2.0f);
     EXPECT_NEAR(q[1].x, 7, 1e-5);
     EXPECT_NEAR(q[1].z, -1, 1e-5);
+    // The points follow the obstacle and its outline when either changes.
+    scaled.transform().SetPosition(Vec3(0, 0, 0));
+    EXPECT_NEAR(scaled.GetCorrectedColliderPoints().at(1).x, 2, 1e-5);
+    scaled.GetComponent<PolygonCollider2D>()->points[1] = Vec2(3, 0);
+    EXPECT_NEAR(scaled.GetCorrectedColliderPoints().at(1).x, 6, 1e-5);
 }
 
 TEST_F(ObstacleOutline, CrossingColoursTheObstacleAndTheClosingEdgeIsNeverTested) {

@@ -39,7 +39,9 @@ void Handle::OnSceneStart() {
     transform().SetLocalScale(Vec3(kSceneScale));
 }
 
-void Handle::AssociateColorBase(ColorBase* _colorBase) { colorBase = _colorBase; }
+void Handle::AssociateColorBase(ColorBase* _colorBase) {
+    colorBase = _colorBase;
+}
 
 void Handle::SetColor(const std::shared_ptr<Material>& baseMaterial, bool playMode) {
     MeshRenderer* r = renderer.Get();

@@ -32,8 +32,12 @@ void Obstacle::SetNormalState() {
 }
 
 const std::vector<Vec3>& Obstacle::GetCorrectedColliderPoints() {
-    corrected_.clear();
     const PolygonCollider2D* polygon = polygonCollider.Get();
+    // Nothing has moved anywhere since the last call, and the outline is the same: the same points.
+    if (polygon && correctedEpoch_ == Transform::poseEpoch() && correctedFrom_ == polygon->GetPath(0))
+        return corrected_;
+    corrected_.clear();
+    correctedEpoch_ = ~uint64_t(0);
     if (!polygon) return corrected_;
     const Transform& t = transform();
     const Vec3 scale = t.localScale();
@@ -44,6 +48,8 @@ const std::vector<Vec3>& Obstacle::GetCorrectedColliderPoints() {
         const Vec3 v(p.x * scale.x, 0, p.y * scale.y);
         corrected_.push_back(Vec3(v.x * c + v.z * s, 0, -v.x * s + v.z * c) + origin);
     }
+    correctedFrom_ = polygon->GetPath(0);
+    correctedEpoch_ = Transform::poseEpoch();
     return corrected_;
 }
 

@@ -43,6 +43,9 @@ class Obstacle : public Component {
 
   private:
     std::vector<Vec3> corrected_;
+    // What corrected_ was computed from: the outline, and the pose epoch of the transforms.
+    std::vector<Vec2> correctedFrom_;
+    uint64_t correctedEpoch_ = ~uint64_t(0);
     bool inert_ = false;
 };
 

@@ -28,7 +28,9 @@ void Raycaster::OnUpdate() {
     if (canRaycast) ManageRaycastingMobile();
 }
 
-void Raycaster::StopRaycasting(int) { canRaycast = false; }
+void Raycaster::StopRaycasting(int) {
+    canRaycast = false;
+}
 
 void Raycaster::releaseHandle() {
     Handle* held = currentHandle.Get();
@@ -83,7 +85,8 @@ void Raycaster::MoveCurrentHandle() {
     const Vec3 target(hit.point.x + handleOffset.x, held->transform().position().y + handleOffset.y,
                       hit.point.z + handleOffset.z);
     held->MoveTo(target);
-    if (!VectorsEqual(target, previousHandlePosition) && OnHandleMoving.HasSubscribers()) OnHandleMoving.Raise();
+    if (!VectorsEqual(target, previousHandlePosition) && OnHandleMoving.HasSubscribers())
+        OnHandleMoving.Raise();
     previousHandlePosition = target;
 }
 

@@ -16,7 +16,7 @@ namespace tether::game {
 class Handle;
 
 class Raycaster : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Raycaster";
     static void Describe(FieldBuilder<Raycaster>& b) {
         b.Field<&Raycaster::handleLayer>("handleLayer");
@@ -43,12 +43,12 @@ public:
     void ThrowRaycast();
     void MoveCurrentHandle();
 
-protected:
+  protected:
     void OnSceneStart() override;
     void OnUpdate() override;
     void OnDestroyed() override;
 
-private:
+  private:
     bool CastFromPointer(LayerMask mask, RaycastHit& hit) const;
     SubscriptionToken gameScreenToken_ = 0;
     SubscriptionToken levelCompleteToken_ = 0;

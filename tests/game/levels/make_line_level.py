@@ -156,9 +156,29 @@ busy = {
     ],
 }
 
+# The drag level: two bases in view of the game camera, for drags played as touches on the screen.
+drag = {
+    "name": "Level",
+    "components": [{"type": "Level", "Moves": 10, "isTutorial": False, "tutorialIndex": 0}],
+    "children": [
+        base_group("Red", "Red", (1, -3), (1, -1), (1, 3), [(1, 2.6, False)], 7, 50),
+        base_group("Blue", "Blue", (-2, -3), (-2, -1), (-4, -3), [], 7, 50),
+        {"name": "Obstacles", "children": [obstacle("Block", 2.5, 0.5, 0.6, 0.6)]},
+        # Two camera volumes across Blue's way up.
+        {"name": "CamLow", "position": [-2, Y, 0.5], "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [1.2, 1, 0.4]},
+            {"type": "CameraVolume", "camTargetPos": [0, 13.6, -4.6], "camTweenSettings": {"duration": 1, "ease": "Linear"}}]},
+        {"name": "CamHigh", "position": [-2, Y, 2], "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [1.2, 1, 0.4]},
+            {"type": "CameraVolume", "camTargetPos": [0, 13.6, -2.6], "camTweenSettings": {"duration": 1, "ease": "Linear"}}]},
+        {"name": "DragPlane", "layer": "Plane", "position": [0, -0.05, 0],
+         "components": [{"type": "BoxCollider", "size": [80, 0.1, 80]}]},
+    ],
+}
+
 here = os.path.dirname(os.path.abspath(__file__))
 for name, data in (("line_level.json", level), ("line_level_broken.json", broken(level)),
-                   ("line_busy_level.json", busy)):
+                   ("line_busy_level.json", busy), ("line_drag_level.json", drag)):
     with open(os.path.join(here, name), "w") as f:
         json.dump(data, f, indent=1)
         f.write("\n")
