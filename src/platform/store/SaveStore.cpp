@@ -388,8 +388,10 @@ SaveStore& SaveStore::operator=(SaveStore&& other) noexcept {
     origin_ = std::exchange(other.origin_, SaveStoreOrigin::InMemory);
     path_ = std::move(other.path_);
     movedAsidePath_ = std::move(other.movedAsidePath_);
+    onCommitted_ = std::move(other.onCommitted_);
     other.path_.clear();
     other.movedAsidePath_.clear();
+    other.onCommitted_ = nullptr;
     return *this;
 }
 
@@ -442,6 +444,11 @@ bool SaveStore::HasKey(std::string_view key) const {
     return Read(key, value);
 }
 
+Status SaveStore::Committed() {
+    if (onCommitted_) onCommitted_();
+    return {};
+}
+
 Status SaveStore::SetInt(std::string_view key, int value) {
     if (!set_) return Error{"the save store is not open"};
     sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -453,7 +460,7 @@ Status SaveStore::SetInt(std::string_view key, int value) {
             "save store: cannot write \"" + std::string(key) + "\" to " + Where() + ": " + ErrorText(db_, rc);
     sqlite3_reset(set_);
     sqlite3_clear_bindings(set_);
-    if (rc == SQLITE_DONE) return {};
+    if (rc == SQLITE_DONE) return Committed();
     Log::Write(message);
     return Error{std::move(message)};
 }
@@ -468,7 +475,7 @@ Status SaveStore::DeleteKey(std::string_view key) {
                   ErrorText(db_, rc);
     sqlite3_reset(delete_);
     sqlite3_clear_bindings(delete_);
-    if (rc == SQLITE_DONE) return {};
+    if (rc == SQLITE_DONE) return Committed();
     Log::Write(message);
     return Error{std::move(message)};
 }

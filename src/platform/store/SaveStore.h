@@ -12,6 +12,7 @@
 //   the store keeps its values in memory for this run. Either way the game starts.
 // - Reads that fail while the game runs are logged and give the caller's default; writes that fail are
 //   logged and returned as a failed Status. The game may ignore both.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,11 +61,16 @@ class SaveStore {
     // Where the unusable file went when origin() is Recovered; empty otherwise.
     const std::string& movedAsidePath() const { return movedAsidePath_; }
 
+    // Called after each write that returned ok, once it is committed to the file (the web build copies
+    // the folder to the browser's storage then). Moves with the store.
+    void SetOnCommitted(std::function<void()> onCommitted) { onCommitted_ = std::move(onCommitted); }
+
   private:
     SaveStore() = default;
     void Close();
     std::string Where() const;  // for log lines
     Status PrepareStatements();
+    Status Committed();  // runs onCommitted_; the ok Status of a write
     // Reads `key`; false when absent or unreadable (already logged).
     bool Read(std::string_view key, long long& out) const;
 
@@ -75,6 +81,7 @@ class SaveStore {
     SaveStoreOrigin origin_ = SaveStoreOrigin::InMemory;
     std::string path_;
     std::string movedAsidePath_;
+    std::function<void()> onCommitted_;
 };
 
 const char* SaveStoreOriginName(SaveStoreOrigin origin);
