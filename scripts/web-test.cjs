@@ -116,7 +116,12 @@ async function main() {
         {viewport: {width: kWidth, height: kHeight}, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
     const page = await context.newPage();
     let lines = [];
-    page.on('console', (m) => lines.push(m.text()));
+    const logFile = process.env.TETHER_WEB_LOG;  // the page's whole console, for a person to read
+    if (logFile) fs.writeFileSync(logFile, '');
+    page.on('console', (m) => {
+      lines.push(m.text());
+      if (logFile) fs.appendFileSync(logFile, m.text() + '\n');
+    });
     page.on('pageerror', (e) => lines.push('page error: ' + e.message));
     const waitForLine = async (pattern, timeout = kTimeoutMs) => {
       const end = Date.now() + timeout;
@@ -155,8 +160,9 @@ async function main() {
     await page.touchscreen.tap(x, y);
     const complete = await waitForLine(/"name":"level_complete","payload":"levelNum=0;/, 20000);
     check('tap completes level 0', !!complete, complete ? '' : 'no level_complete line');
-    const mouseTaps = lines.filter((l) => /"name":"level_complete"/.test(l)).length;
-    check('the tap arrived once', mouseTaps === 1, `${mouseTaps} level_complete line(s)`);
+    // A touch that also arrived as a synthesised mouse click would turn the shape twice.
+    const turns = lines.filter((l) => /^haptic: medium impact/.test(l)).length;
+    check('one tap, one turn', turns === 1, `${turns} turn(s)`);
 
     const shot = decodePng(await page.screenshot());
     const spread = colourSpread(shot);
@@ -181,7 +187,8 @@ async function main() {
     }
     const started1 = await waitForLine(/"name":"level_started","payload":"levelNum=1;/, 20000);
     check('reload keeps the level index', !!started1 && reloadMs !== null,
-          started1 ? 'level 1 started' : (lines.find((l) => /level_started/.test(l)) || 'no level_started line'));
+          started1 ? `level 1 started, first frame ${Math.round(reloadMs)} ms after the reload` :
+                     (lines.find((l) => /level_started/.test(l)) || 'no level_started line'));
 
     const failed = results.filter((r) => !r).length;
     if (failed) {

@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kDataDir = "/tether";
 constexpr const char* kAssetsDir = "/assets";  // where --preload-file puts the assets
 
+// The bodies below are JavaScript.
+// clang-format off
 // Mounts `dir` on IndexedDB, reads what it holds, then calls tether_start. A storage that cannot be read
 // (private browsing, no IndexedDB) is logged and the game starts with an empty folder.
 EM_JS(void, MountDataFolder, (const char* dir), {
@@ -69,6 +71,11 @@ EM_JS(void, ReportFirstFrame, (), {
     console.log("tether: first frame drawn " + Math.round(Module.tetherFirstFrameMs) + " ms after page load");
 });
 
+// The page's viewport in CSS pixels: the canvas fills it.
+EM_JS(int, ViewportWidth, (), { return window.innerWidth; });
+EM_JS(int, ViewportHeight, (), { return window.innerHeight; });
+// clang-format on
+
 struct WebApp {
     std::unique_ptr<tether::Engine> engine;
     double lastMs = 0;
@@ -81,10 +88,17 @@ void Frame() {
     auto* input = world.GetSystem<tether::InputSystem>();
     auto* render = world.GetSystem<tether::RenderSystem>();
     if (const tether::Window* window = render ? render->window() : nullptr) {
+        // A turned phone or a resized browser window: the canvas follows the viewport.
         int w = 0, h = 0;
         window->GetSize(w, h);
+        const int vw = ViewportWidth(), vh = ViewportHeight();
+        if (vw > 0 && vh > 0 && (vw != w || vh != h)) {
+            SDL_SetWindowSize(window->sdlWindow(), vw, vh);
+            window->GetSize(w, h);
+        }
         const auto mapping = tether::ScreenMapping::FromFunction(
-            tether::Vec2(float(w), float(h)), [window](tether::Vec2 p) { return window->WindowToVirtual(p); });
+            tether::Vec2(float(w), float(h)),
+            [window](tether::Vec2 p) { return window->WindowToVirtual(p); });
         SDL_Event e;
         while (SDL_PollEvent(&e)) input->HandleSdlEvent(e, mapping);
     }
@@ -106,12 +120,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tether_start() {
     eo.headless = false;
     eo.dataDir = kDataDir;
     eo.assetsDir = kAssetsDir;
-    // The window is the canvas, sized by the page's style sheet.
-    double cssW = 0, cssH = 0;
-    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) == EMSCRIPTEN_RESULT_SUCCESS && cssW >= 1 &&
-        cssH >= 1) {
-        eo.windowWidth = int(cssW);
-        eo.windowHeight = int(cssH);
+    eo.logToFile = false;  // the browser's console is the log; a file would only grow in its storage
+    if (ViewportWidth() > 0 && ViewportHeight() > 0) {
+        eo.windowWidth = ViewportWidth();
+        eo.windowHeight = ViewportHeight();
     }
     gApp->engine = std::make_unique<tether::Engine>(eo);
     tether::World& world = gApp->engine->world();

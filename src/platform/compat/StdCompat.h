@@ -2,9 +2,9 @@
 // What the web build's standard library (libc++ 13) lacks and shared code uses: floating-point
 // std::to_chars (shortest round-trip text) and std::from_chars (general format). The web build
 // includes this header before every source file; native builds never see it.
-#include <charconv>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +36,8 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
     const char* p = first;
     if (p < last && *p == '-') ++p;
     const bool hex = last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
-    if (len == 0 || len >= sizeof buf || p == last || hex || !(std::isdigit((unsigned char)*p) || *p == '.' ||
-                                                               std::isalpha((unsigned char)*p)))
+    if (len == 0 || len >= sizeof buf || p == last || hex ||
+        !(std::isdigit((unsigned char)*p) || *p == '.' || std::isalpha((unsigned char)*p)))
         return {first, std::errc::invalid_argument};
     std::memcpy(buf, first, len);
     buf[len] = '\0';

@@ -1,7 +1,6 @@
 #include "platform/render/GlDevice.h"
 
 #include <SDL2/SDL.h>
-#include "platform/render/GlApi.h"
 
 #include <cstddef>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/Texture.h"
 #include "platform/render/VirtualScreen.h"
 
