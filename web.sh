@@ -24,22 +24,29 @@ missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
 done
-# apt-get source needs the archive's source entries beside its binary ones.
-SRC_LIST=/etc/apt/sources.list.d/tether-deb-src.sources
+# apt-get source needs the archive's source entries beside its binary ones: a copy of the Debian
+# entries as deb-src, in either of apt's two formats.
 need_src=0
-if ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ && ! grep -qs "^deb-src" /etc/apt/sources.list; then
+if ./scripts/web-deps.sh --needed && ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ && ! grep -rqs "^deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
     need_src=1
 fi
+add_sources() {
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >/etc/apt/sources.list.d/tether-deb-src.sources
+    else
+        sed -n 's/^deb \(.*debian.*\)$/deb-src \1/p' /etc/apt/sources.list >/etc/apt/sources.list.d/tether-deb-src.list
+    fi
+}
 if [ -n "$missing" ] || [ "$need_src" = 1 ]; then
     if [ "$(id -u)" != "0" ]; then
         echo "tether's web build needs, as root:"
-        [ "$need_src" = 1 ] && echo "  sed 's/^Types: deb\$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | sudo tee $SRC_LIST"
+        [ "$need_src" = 1 ] && echo "  deb-src entries for the Debian archive in /etc/apt/sources.list.d/ (a copy of its deb entries)"
         echo "  sudo apt-get update && sudo apt-get install$missing"
         exit 1
     fi
     if [ "$need_src" = 1 ]; then
-        echo "tether: adding the Debian source entries ($SRC_LIST)"
-        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$SRC_LIST"
+        echo "tether: adding the Debian archive's source entries to /etc/apt/sources.list.d/"
+        add_sources
     fi
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq

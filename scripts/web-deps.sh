@@ -28,6 +28,15 @@ V_IMAGE=2.6.3+dfsg-1
 V_ZLIB=1:1.2.13.dfsg-1
 
 done_stamp() { [ -f "$STAMPS/$1" ]; }
+
+# --needed: exits 0 when something is left to build (web.sh then makes sure apt-get source works).
+if [ "$1" = "--needed" ]; then
+    for s in zlib-$V_ZLIB freetype-$V_FREETYPE sdl2-$V_SDL2 ttf-$V_TTF image-$V_IMAGE bullet-$V_BULLET \
+        sqlite-$V_SQLITE; do
+        done_stamp "$s" || exit 0
+    done
+    exit 1
+fi
 mark() { touch "$STAMPS/$1"; }
 
 # Unpacks a source package into $SRC (once) and prints its folder.
