@@ -26,6 +26,7 @@ V_TTF=2.20.1+dfsg-2
 V_FREETYPE=2.12.1+dfsg-5+deb12u4
 V_IMAGE=2.6.3+dfsg-1
 V_ZLIB=1:1.2.13.dfsg-1
+V_GTEST=1.12.1-0.2
 
 done_stamp() { [ -f "$STAMPS/$1" ]; }
 
@@ -170,6 +171,17 @@ build_sqlite() {
     mark sqlite-$V_SQLITE
 }
 
+# Only for the engine's unit tests under node (./web.sh unit).
+build_gtest() {
+    done_stamp gtest-$V_GTEST && return 0
+    d=$(fetch googletest $V_GTEST)
+    emcmake cmake -S "$d" -B "$DEPS/obj/gtest" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS_RELEASE="$CFLAGS_WEB" -DCMAKE_INSTALL_PREFIX="$PREFIX" -Dgtest_disable_pthreads=ON \
+        -DBUILD_GMOCK=ON >"$LOGS/gtest.log" 2>&1
+    cmake --build "$DEPS/obj/gtest" --target install >>"$LOGS/gtest.log" 2>&1
+    mark gtest-$V_GTEST
+}
+
 copy_headers() {
     for h in glm nlohmann; do
         [ -d "$PREFIX/include/$h" ] || cp -r "/usr/include/$h" "$PREFIX/include/$h"
@@ -195,6 +207,8 @@ wait_all() {
     [ "$failed" = 0 ]
 }
 
+# --tests: GoogleTest as well, after everything else.
+[ "$1" = "--tests" ] && with_tests=1 || with_tests=0
 copy_headers
 # SDL2 is the long pole; the others are built beside it.
 bg build_sdl2
@@ -209,3 +223,4 @@ wait_all
 bg build_ttf
 bg build_image
 wait_all
+[ "$with_tests" = 0 ] || build_gtest

@@ -1,11 +1,9 @@
 // The save store's after-commit call, which the web build uses to copy the data folder to the
 // browser's storage: the copy must see the write, so the call comes only once the write is in the file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,20 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The value of `key` as another connection reads it from the file; empty when absent.
-std::optional<long long> ReadFromFile(const std::string& file, const char* key) {
-    sqlite3* db = nullptr;
-    std::optional<long long> value;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
-            if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
-        }
-        sqlite3_finalize(stmt);
+// Copies the store's folder as it is now into `to`, as the web build copies it to the browser's storage
+// (the store's lock-free files only: a copy has no shared-memory index, and needs none).
+void CopyFolder(const std::string& from, const std::string& to) {
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(from)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && !name.ends_with("-shm")) fs::copy_file(e.path(), fs::path(to) / name);
     }
-    sqlite3_close(db);
-    return value;
 }
 
 class SaveStoreCommitTest : public ::testing::Test {
@@ -48,10 +40,11 @@ class SaveStoreCommitTest : public ::testing::Test {
 };
 
 TEST_F(SaveStoreCommitTest, CalledOncePerWriteWithTheWriteAlreadyInTheFile) {
-    SaveStore store = SaveStore::Open(folder);
+    const std::string live = folder + "/live";
+    SaveStore store = SaveStore::Open(live);
     ASSERT_TRUE(store.IsPersistent());
-    std::vector<std::optional<long long>> seen;  // what the file held at each call
-    store.SetOnCommitted([&] { seen.push_back(ReadFromFile(store.path(), "LEVEL")); });
+    int calls = 0;
+    store.SetOnCommitted([&] { CopyFolder(live, folder + "/copy" + std::to_string(calls++)); });
 
     ASSERT_TRUE(store.SetInt("LEVEL", 3));
     ASSERT_TRUE(store.SetInt("LEVEL", 4));
@@ -59,8 +52,14 @@ TEST_F(SaveStoreCommitTest, CalledOncePerWriteWithTheWriteAlreadyInTheFile) {
     ASSERT_TRUE(store.DeleteKey("never there"));  // succeeds, so it is a write too
     (void)store.GetInt("LEVEL", 0);               // reads are not
     (void)store.HasKey("LEVEL");
-    const std::vector<std::optional<long long>> expected{3, 4, std::nullopt, std::nullopt};
-    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(calls, 4);
+    // What each copy holds: the write that its call followed.
+    const int expected[] = {3, 4, -1, -1};
+    for (int i = 0; i < 4; ++i) {
+        SaveStore copy = SaveStore::Open(folder + "/copy" + std::to_string(i));
+        EXPECT_EQ(copy.origin(), SaveStoreOrigin::Existing) << "copy " << i;
+        EXPECT_EQ(copy.GetInt("LEVEL", -1), expected[i]) << "copy " << i;
+    }
 }
 
 TEST_F(SaveStoreCommitTest, GoesWithAMovedStoreAndNeverFollowsAFailedWrite) {
