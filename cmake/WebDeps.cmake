@@ -31,9 +31,15 @@ tether_web_library(glm::glm "${_inc}")
 tether_web_library(nlohmann_json::nlohmann_json "${_inc}")
 # The browser's WebGL2 is the GL: there is no loader to link (see platform/render/GlApi.h).
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED GLOBAL)
+add_link_options(-sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 # emscripten's own OpenAL, over Web Audio.
 add_library(tether_openal INTERFACE)
 target_link_options(tether_openal INTERFACE -lopenal)
+
+# emcc does not catch C++ exceptions unless asked, and the data loader and the analytics services catch
+# the JSON parser's: without this, a broken data file would stop the page instead of being reported.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 
 # libc++ 13 gaps: a <coroutine> shim on the include path and the floating-point charconv shim before
 # every source (platform/compat/).

@@ -6,7 +6,6 @@ target_compile_definitions(tether PRIVATE TETHER_VERSION="${PROJECT_VERSION}")
 set(TETHER_WEB_OUTPUT_DIR "${CMAKE_BINARY_DIR}" CACHE PATH "Where the page, tether.js, tether.wasm and tether.data go")
 set_target_properties(tether PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${TETHER_WEB_OUTPUT_DIR}")
 target_link_options(tether PRIVATE
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=ccall
