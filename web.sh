@@ -3,15 +3,16 @@
 #   ./web.sh            build, then serve (the address is printed; Ctrl-C stops it)
 #   ./web.sh build      build only
 #   ./web.sh test       build, then play the first level by touch in headless Chromium
+#   ./web.sh unit       the engine's and the game's unit tests, built the same way, run under node
 # The libraries are built once from Debian's source packages into build/web-deps/ (scripts/web-deps.sh).
 # PORT picks the port to serve on (default 8080).
 set -e
 cd "$(dirname "$0")"
 mode=${1:-serve}
 case "$mode" in
-serve | build | test) ;;
+serve | build | test | unit) ;;
 *)
-    echo "usage: ./web.sh [build|test]" >&2
+    echo "usage: ./web.sh [build|test|unit]" >&2
     exit 2
     ;;
 esac
@@ -60,6 +61,9 @@ fi
 # --- libraries, then the game ----------------------------------------------------------------------
 export NODE_PATH=/usr/share/nodejs  # emcc's optimising link needs acorn
 ./scripts/web-deps.sh
+if [ "$mode" = unit ]; then
+    exec ./scripts/web-unit.sh
+fi
 OUT=build/web
 if [ ! -f "$OUT/cmake/build.ninja" ]; then
     emcmake cmake -S . -B "$OUT/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHER_TESTS=OFF \
