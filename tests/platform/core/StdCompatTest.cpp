@@ -13,6 +13,15 @@
 namespace tether {
 namespace {
 
+// Where the stand-ins are the standard library's own functions (the web build), there is nothing to
+// hold them against.
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+#define TETHER_SKIP_WITHOUT_REAL_CHARCONV() \
+    GTEST_SKIP() << "std::to_chars / from_chars are the stand-ins here"
+#else
+#define TETHER_SKIP_WITHOUT_REAL_CHARCONV() (void)0
+#endif
+
 template <typename T>
 std::string Shortest(T value) {
     char buf[64];
@@ -34,6 +43,7 @@ void ExpectSameText(T value) {
 }
 
 TEST(StdCompatTest, ToCharsWritesTheShortestTextAsTheStandardLibraryDoes) {
+    TETHER_SKIP_WITHOUT_REAL_CHARCONV();
     const double doubles[] = {0.0,
                               -0.0,
                               1.0,
@@ -79,6 +89,50 @@ TEST(StdCompatTest, ToCharsWritesTheShortestTextAsTheStandardLibraryDoes) {
     }
 }
 
+// The same texts on every C library the stand-ins run on (the web build's too, where nothing else checks
+// them).
+TEST(StdCompatTest, KnownTexts) {
+    const struct {
+        double value;
+        const char* text;
+    } doubles[] = {{100.0, "100"},
+                   {1e21, "1e+21"},
+                   {0.1, "0.1"},
+                   {1.5e-7, "1.5e-07"},
+                   {1234.5, "1234.5"},
+                   {-0.0, "-0"},
+                   {7002682368.0, "7002682368"},
+                   {DBL_MAX, "1.7976931348623157e+308"},
+                   {5e-324, "5e-324"},
+                   {0.001, "0.001"},
+                   {1e-5, "1e-05"}};
+    for (const auto& c : doubles) EXPECT_EQ(Shortest(c.value), c.text);
+    EXPECT_EQ(Shortest(540.0f), "540");
+    EXPECT_EQ(Shortest(973.6591f), "973.6591");
+    EXPECT_EQ(Shortest(0.1f), "0.1");
+    EXPECT_EQ(Shortest(16777216.0f), "16777216");
+
+    const struct {
+        const char* text;
+        std::errc ec;
+        int read;  // characters read
+        double value;
+    } reads[] = {{"0x10", std::errc(), 1, 0.0},
+                 {"+1", std::errc::invalid_argument, 0, -42},
+                 {"1e400", std::errc::result_out_of_range, 5, -42},
+                 {"12abc", std::errc(), 2, 12.0},
+                 {"-.5", std::errc(), 3, -0.5},
+                 {"1e", std::errc(), 1, 1.0}};
+    for (const auto& c : reads) {
+        double v = -42;
+        const std::string_view t = c.text;
+        const auto r = compat::FromChars(t.data(), t.data() + t.size(), v);
+        EXPECT_EQ(r.ec, c.ec) << c.text;
+        EXPECT_EQ(r.ptr - t.data(), c.read) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
 TEST(StdCompatTest, ToCharsReportsATooSmallBuffer) {
     char buf[4];
     const auto r = compat::ShortestToChars(buf, buf + sizeof buf, 123.456);
@@ -105,6 +159,7 @@ void ExpectSameParse(std::string_view text) {
 }
 
 TEST(StdCompatTest, FromCharsReadsWhatTheStandardLibraryReads) {
+    TETHER_SKIP_WITHOUT_REAL_CHARCONV();
     const char* const cases[] = {"0", "-0", "1.5", "-2", "540", "973.6591", "1e5", "1E-5", ".5", "5.", "1e",
                                  "1e+", "12abc", "3.25 ", "inf", "-inf", "infinity", "INF", "nan", "-nan",
                                  "NaN",
