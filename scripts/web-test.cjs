@@ -113,7 +113,8 @@ async function main() {
   const browser = await chromium.launch({executablePath, headless: true, args});
   try {
     const context = await browser.newContext(
-        {viewport: {width: kWidth, height: kHeight}, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
+        {viewport: {width: kWidth, height: kHeight}, deviceScaleFactor: Number(process.env.TETHER_WEB_DPR || 1), hasTouch: true,
+         isMobile: true});
     const page = await context.newPage();
     let lines = [];
     const logFile = process.env.TETHER_WEB_LOG;  // the page's whole console, for a person to read
