@@ -84,8 +84,8 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
     size_t len = size_t(last - first);
     const char* p = first;
     if (p < last && *p == '-') ++p;
-    if (p == last || !(std::isdigit((unsigned char)*p) || *p == '.' || *p == 'i' || *p == 'I' || *p == 'n' ||
-                       *p == 'N'))
+    if (p == last ||
+        !(std::isdigit((unsigned char)*p) || *p == '.' || *p == 'i' || *p == 'I' || *p == 'n' || *p == 'N'))
         return {first, std::errc::invalid_argument};
     if (last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) len = size_t(p - first) + 1;
     if (len >= sizeof buf) len = sizeof buf - 1;
@@ -98,7 +98,8 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
     bool nonzeroDigit = false;
     for (const char* d = p; d < ptr && *d != 'e' && *d != 'E'; ++d) nonzeroDigit |= *d >= '1' && *d <= '9';
     const bool word = std::isalpha((unsigned char)*p);
-    if ((std::isinf(parsed) && !word) || (parsed == 0 && nonzeroDigit)) return {ptr, std::errc::result_out_of_range};
+    if ((std::isinf(parsed) && !word) || (parsed == 0 && nonzeroDigit))
+        return {ptr, std::errc::result_out_of_range};
     value = parsed;
     return {ptr, std::errc()};
 }
