@@ -1,7 +1,6 @@
 #include "platform/render/GlDevice.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstddef>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/Texture.h"
 #include "platform/render/VirtualScreen.h"
 
@@ -146,8 +146,8 @@ std::unique_ptr<GlDevice> GlDevice::Create(bool gles, std::string* error) {
 }
 
 bool GlDevice::Init(bool gles, std::string* error) {
-    int version = epoxy_gl_version();
-    bool desktop = epoxy_is_desktop_gl();
+    int version = GlContextVersion();
+    bool desktop = GlContextIsDesktop();
     if ((desktop && version < 33) || (!desktop && version < 30)) {
         SetError(error, "OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
                             " is too old (3.3 core or ES 3.0 needed)");

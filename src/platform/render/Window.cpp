@@ -17,7 +17,7 @@
 namespace tether {
 
 namespace {
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
+#if defined(__ANDROID__) || defined(__IPHONEOS__) || defined(__EMSCRIPTEN__)
 constexpr bool kUseGles = true;
 #else
 constexpr bool kUseGles = false;

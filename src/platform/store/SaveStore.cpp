@@ -396,8 +396,10 @@ SaveStore& SaveStore::operator=(SaveStore&& other) noexcept {
     movedAsidePath_ = std::move(other.movedAsidePath_);
     pending_ = std::move(other.pending_);
     other.pending_.clear();
+    onCommitted_ = std::move(other.onCommitted_);
     other.path_.clear();
     other.movedAsidePath_.clear();
+    other.onCommitted_ = nullptr;
     return *this;
 }
 
@@ -462,6 +464,11 @@ bool SaveStore::HasKey(std::string_view key) const {
     return Read(key, value);
 }
 
+Status SaveStore::Committed() {
+    if (onCommitted_) onCommitted_();
+    return {};
+}
+
 Status SaveStore::SetInt(std::string_view key, int value) {
     return SetInts({{key, value}});
 }
@@ -508,7 +515,7 @@ Status SaveStore::CommitPending() {
     if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
     if (rc == SQLITE_OK) {
         pending_.clear();
-        return {};
+        return Committed();
     }
     std::string keys;
     for (const auto& entry : pending_) keys += (keys.empty() ? "\"" : ", \"") + entry.first + "\"";

@@ -17,6 +17,7 @@
 //   logged and returned as a failed Status. The game may ignore both: a failed write (the file locked by
 //   another process for longer than the busy timeout, a full disk) stays pending in memory, reads see
 //   it, and it is retried with the next write, by Flush, and when the store closes.
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -82,11 +83,16 @@ class SaveStore {
     // Where the unusable file went when origin() is Recovered; empty otherwise.
     const std::string& movedAsidePath() const { return movedAsidePath_; }
 
+    // Called after each write that returned ok, once it is committed to the file (the web build copies
+    // the folder to the browser's storage then). Moves with the store.
+    void SetOnCommitted(std::function<void()> onCommitted) { onCommitted_ = std::move(onCommitted); }
+
   private:
     SaveStore() = default;
     void Close();
     std::string Where() const;  // for log lines
     Status PrepareStatements();
+    Status Committed();  // runs onCommitted_; the ok Status of a write
     // Reads `key`; false when absent or unreadable (already logged).
     bool Read(std::string_view key, long long& out) const;
     // Commits every pending write in one transaction; on failure they all stay pending.
@@ -101,6 +107,7 @@ class SaveStore {
     std::string movedAsidePath_;
     // Writes not yet committed: a value, or nullopt for a deletion. Empty in steady state.
     std::map<std::string, std::optional<int>, std::less<>> pending_;
+    std::function<void()> onCommitted_;
 };
 
 const char* SaveStoreOriginName(SaveStoreOrigin origin);

@@ -1,0 +1,226 @@
+#!/bin/sh
+# Builds the web build's libraries from Debian's source packages with emscripten, once, into
+# build/web-deps/prefix (include/, lib/). Each library is rebuilt only when its stamp is missing, so a
+# warm run costs nothing; delete build/web-deps to start over.
+#
+# emscripten's own ports download from the internet, so none is used; OpenAL is emscripten's built-in
+# one (-lopenal at link time). glm and nlohmann-json are header-only: their Debian headers are copied.
+set -e
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+DEPS=$ROOT/build/web-deps
+PREFIX=$DEPS/prefix
+SRC=$DEPS/src
+STAMPS=$DEPS/stamps
+LOGS=$DEPS/logs
+mkdir -p "$PREFIX/include" "$PREFIX/lib" "$SRC" "$STAMPS" "$LOGS"
+export NODE_PATH=/usr/share/nodejs
+JOBS=$(nproc)
+CFLAGS_WEB="-O2"
+
+# Source package versions, pinned: the newest security update may have no source in the archive.
+V_SDL2=2.26.5+dfsg-1
+V_BULLET=3.24+dfsg-2
+V_SQLITE=3.40.1-2+deb12u2
+V_TTF=2.20.1+dfsg-2
+V_FREETYPE=2.12.1+dfsg-5+deb12u4
+V_IMAGE=2.6.3+dfsg-1
+V_ZLIB=1:1.2.13.dfsg-1
+V_GTEST=1.12.1-0.2
+
+done_stamp() { [ -f "$STAMPS/$1" ]; }
+
+# --needed: exits 0 when something is left to build (web.sh then makes sure apt-get source works).
+if [ "$1" = "--needed" ]; then
+    for s in zlib-$V_ZLIB freetype-$V_FREETYPE sdl2-$V_SDL2 ttf-$V_TTF image-$V_IMAGE bullet-$V_BULLET \
+        sqlite-$V_SQLITE; do
+        done_stamp "$s" || exit 0
+    done
+    exit 1
+fi
+mark() { touch "$STAMPS/$1"; }
+
+# Unpacks a source package into $SRC (once) and prints its folder.
+fetch() {
+    pkg=$1
+    ver=$2
+    upstream=${ver#*:}
+    upstream=${upstream%-*}
+    dir="$SRC/$pkg-$upstream"
+    if [ ! -d "$dir" ]; then
+        (cd "$SRC" && apt-get source -qq "$pkg=$ver" >"$LOGS/fetch-$pkg.log" 2>&1) || {
+            echo "web-deps: apt-get source $pkg=$ver failed (see $LOGS/fetch-$pkg.log)" >&2
+            exit 1
+        }
+    fi
+    echo "$dir"
+}
+
+# Compiles each C or C++ file given into one static library: emcc lib.a file...
+compile_lib() {
+    lib=$1
+    shift
+    objdir="$DEPS/obj/$(basename "$lib" .a)"
+    rm -rf "$objdir"
+    mkdir -p "$objdir"
+    objs=""
+    for f in "$@"; do
+        objs="$objs $objdir/$(basename "$f").o"
+    done
+    printf '%s\n' "$@" |
+        xargs -P "$JOBS" -I{} sh -c 'emcc '"$CFLAGS_WEB $EXTRA"' -c "{}" -o "'"$objdir"'/$(basename "{}").o"'
+    rm -f "$lib"
+    # shellcheck disable=SC2086
+    emar rcs "$lib" $objs
+}
+
+build_zlib() {
+    done_stamp zlib-$V_ZLIB && return 0
+    d=$(fetch zlib $V_ZLIB)
+    # zlib's CMake fails under emscripten: its C files are compiled directly.
+    EXTRA="-I$d -DHAVE_UNISTD_H"
+    set --
+    for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+        uncompr zutil; do
+        set -- "$@" "$d/$f.c"
+    done
+    compile_lib "$PREFIX/lib/libz.a" "$@"
+    cp "$d/zlib.h" "$d/zconf.h" "$PREFIX/include/"
+    mark zlib-$V_ZLIB
+}
+
+build_freetype() {
+    done_stamp freetype-$V_FREETYPE && return 0
+    d=$(fetch freetype $V_FREETYPE)
+    emcmake cmake -S "$d" -B "$DEPS/obj/freetype" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS_RELEASE="$CFLAGS_WEB" -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
+        -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
+        -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+        -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$PREFIX/include" -DZLIB_LIBRARY="$PREFIX/lib/libz.a" \
+        >"$LOGS/freetype.log" 2>&1
+    cmake --build "$DEPS/obj/freetype" --target install >>"$LOGS/freetype.log" 2>&1
+    mark freetype-$V_FREETYPE
+}
+
+build_sdl2() {
+    done_stamp sdl2-$V_SDL2 && return 0
+    d=$(fetch libsdl2 $V_SDL2)
+    # SDL's configure runs its checks one at a time under emcc (minutes): its build folder is kept, so
+    # this happens once per cache.
+    emcmake cmake -S "$d" -B "$DEPS/obj/sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS_RELEASE="$CFLAGS_WEB" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF \
+        >"$LOGS/sdl2.log" 2>&1
+    cmake --build "$DEPS/obj/sdl2" --target install >>"$LOGS/sdl2.log" 2>&1
+    mark sdl2-$V_SDL2
+}
+
+build_ttf() {
+    done_stamp ttf-$V_TTF && return 0
+    d=$(fetch libsdl2-ttf $V_TTF)
+    EXTRA="-I$PREFIX/include/SDL2 -I$PREFIX/include/freetype2"
+    compile_lib "$PREFIX/lib/libSDL2_ttf.a" "$d/SDL_ttf.c"
+    cp "$d/SDL_ttf.h" "$PREFIX/include/SDL2/"
+    mark ttf-$V_TTF
+}
+
+build_image() {
+    done_stamp image-$V_IMAGE && return 0
+    d=$(fetch libsdl2-image $V_IMAGE)
+    # PNG through the bundled stb decoder, and PNG saving through the bundled miniz: no libpng.
+    EXTRA="-I$PREFIX/include/SDL2 -DLOAD_PNG -DUSE_STBIMAGE"
+    set --
+    for f in "$d"/IMG*.c; do
+        case "$f" in
+        *IMG_WIC.c) ;;
+        *) set -- "$@" "$f" ;;
+        esac
+    done
+    compile_lib "$PREFIX/lib/libSDL2_image.a" "$@"
+    cp "$d/SDL_image.h" "$PREFIX/include/SDL2/"
+    mark image-$V_IMAGE
+}
+
+build_bullet() {
+    done_stamp bullet-$V_BULLET && return 0
+    d=$(fetch bullet $V_BULLET)
+    EXTRA="-I$d/src -fno-exceptions"
+    for part in LinearMath BulletCollision BulletDynamics; do
+        compile_lib "$PREFIX/lib/lib$part.a" "$d/src/bt${part}All.cpp"
+    done
+    mkdir -p "$PREFIX/include/bullet"
+    (cd "$d/src" && find LinearMath BulletCollision BulletDynamics -name '*.h' | tar cf - -T - | tar xf - -C "$PREFIX/include/bullet" &&
+        cp ./*.h "$PREFIX/include/bullet/")
+    mark bullet-$V_BULLET
+}
+
+build_sqlite() {
+    done_stamp sqlite-$V_SQLITE && return 0
+    d=$(fetch sqlite3 $V_SQLITE)
+    # The source package has no amalgamation: the host build makes it (needs tclsh).
+    if [ ! -f "$DEPS/obj/sqlite-host/sqlite3.c" ]; then
+        mkdir -p "$DEPS/obj/sqlite-host"
+        (cd "$DEPS/obj/sqlite-host" && "$d/configure" --disable-tcl >"$LOGS/sqlite.log" 2>&1 &&
+            make sqlite3.c >>"$LOGS/sqlite.log" 2>&1)
+    fi
+    # Exclusive locking: the write-ahead log then keeps its index in memory, not in a shared-memory file
+    # (there is only ever one connection in the page).
+    EXTRA="-DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1"
+    compile_lib "$PREFIX/lib/libsqlite3.a" "$DEPS/obj/sqlite-host/sqlite3.c"
+    cp "$DEPS/obj/sqlite-host/sqlite3.h" "$PREFIX/include/"
+    mark sqlite-$V_SQLITE
+}
+
+# Only for the engine's unit tests under node (./web.sh unit).
+build_gtest() {
+    done_stamp gtest-$V_GTEST && return 0
+    d=$(fetch googletest $V_GTEST)
+    emcmake cmake -S "$d" -B "$DEPS/obj/gtest" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS_RELEASE="$CFLAGS_WEB" -DCMAKE_INSTALL_PREFIX="$PREFIX" -Dgtest_disable_pthreads=ON \
+        -DBUILD_GMOCK=ON >"$LOGS/gtest.log" 2>&1
+    cmake --build "$DEPS/obj/gtest" --target install >>"$LOGS/gtest.log" 2>&1
+    mark gtest-$V_GTEST
+}
+
+copy_headers() {
+    for h in glm nlohmann; do
+        [ -d "$PREFIX/include/$h" ] || cp -r "/usr/include/$h" "$PREFIX/include/$h"
+    done
+}
+
+# Runs a build step in the background, its output in its own log; `wait_all` fails on any failure.
+PIDS=""
+bg() {
+    ("$@") >"$LOGS/$1.out" 2>&1 &
+    PIDS="$PIDS $!:$1"
+}
+wait_all() {
+    failed=0
+    for p in $PIDS; do
+        if ! wait "${p%%:*}"; then
+            echo "web-deps: ${p#*:} failed; see $LOGS/" >&2
+            cat "$LOGS/${p#*:}.out" >&2
+            failed=1
+        fi
+    done
+    PIDS=""
+    [ "$failed" = 0 ]
+}
+
+# --tests: GoogleTest as well, after everything else.
+[ "$1" = "--tests" ] && with_tests=1 || with_tests=0
+copy_headers
+# SDL2 is the long pole; the others are built beside it.
+bg build_sdl2
+bg build_bullet
+bg build_sqlite
+(build_zlib && build_freetype) >"$LOGS/zlib-freetype.out" 2>&1 || {
+    cat "$LOGS/zlib-freetype.out" >&2
+    exit 1
+}
+wait_all
+# SDL2_ttf and SDL2_image need SDL2's installed headers.
+bg build_ttf
+bg build_image
+wait_all
+[ "$with_tests" = 0 ] || build_gtest
