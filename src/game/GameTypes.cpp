@@ -6,6 +6,7 @@
 #include "game/chains/FakeChainManager.h"
 #include "game/chains/GoalManager.h"
 #include "game/chains/LevelGoals.h"
+#include "game/feedback/ColorSymbol.h"
 #include "game/feedback/SoundsManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
@@ -37,6 +38,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<loader>();
     // feedback
     registry.Add<SoundsManager>();
+    registry.Add<ColorSymbol>();
     // shapes
     registry.Add<InputManager>();
     registry.Add<HolderObject>();
