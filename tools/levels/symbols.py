@@ -101,7 +101,7 @@ def _circle(n=20):
     return [(0.5 * math.cos(2 * math.pi * i / n), 0.5 * math.sin(2 * math.pi * i / n)) for i in range(n)]
 
 
-def _star(inner=0.46):
+def _star(inner=0.5):
     pts = []
     for i in range(10):
         a = math.pi / 2 + i * math.pi / 5
