@@ -29,6 +29,8 @@ FAMILY_SYMBOL = {
     "teal": "cross",
 }
 
+assert len(set(FAMILY_SYMBOL.values())) == len(FAMILY_SYMBOL), "two families share a symbol"
+
 # Colour names of both level tools -> family.
 NAMED = {
     "red": "red", "coral": "red",
