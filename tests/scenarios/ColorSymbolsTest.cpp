@@ -17,6 +17,7 @@
 #include "game/chains/GoalManager.h"
 #include "game/feedback/ColorSymbol.h"
 #include "game/flow/LevelManager.h"
+#include "game/objects/Handle.h"
 #include "game/puzzle/ColorBase.h"
 #include "game/shapes/ShapeObject.h"
 #include "platform/physics/Collider.h"
@@ -218,17 +219,21 @@ std::string ReadSource(const std::string& rel) {
     return s.str();
 }
 
-TEST(ColorSymbols, EachGoalEntryShowsTheSymbolOfItsColour) {
-    GameFixture game;
-    // The game scene with one line level as its only template.
+// The game scene with one line level as its only template, started.
+void StartLineLevel(GameFixture& game, const std::string& name) {
     std::string scene = ReadSource("assets/scenes/Main.json");
     const size_t open = scene.find('[', scene.find("\"levelTemplates\""));
     const size_t close = scene.find(']', open);
     ASSERT_NE(close, std::string::npos);
-    scene = scene.substr(0, open) + "[\"levels/line_04.json\"]" + scene.substr(close + 1);
+    scene = scene.substr(0, open) + "[\"levels/" + name + ".json\"]" + scene.substr(close + 1);
     game.AddFile("scenes/OneLevel.json", scene);
     game.Load("OneLevel");
     game.Step(2);
+}
+
+TEST(ColorSymbols, EachGoalEntryShowsTheSymbolOfItsColour) {
+    GameFixture game;
+    StartLineLevel(game, "line_04");
     GameObject* level = game.world().Find("LevelManager/Level");
     ASSERT_NE(level, nullptr);
     std::vector<ColorBase*> bases;
@@ -278,6 +283,33 @@ TEST(ColorSymbols, EachGoalEntryShowsTheSymbolOfItsColour) {
     for (const Image* img : images) EXPECT_FALSE(img->gameObject().activeInHierarchy());
     game.world().GetSystem<UiSystem>()->settings().SetSymbolsOn(true);
     for (const Image* img : images) EXPECT_TRUE(img->gameObject().activeInHierarchy());
+}
+
+TEST(ColorSymbols, ASymbolOnAHandleHidesWithTheHandlesMesh) {
+    GameFixture game;
+    StartLineLevel(game, "line_04");
+    std::vector<game::Handle*> handles;
+    game.world().FindObjectsOfType(handles);
+    ASSERT_FALSE(handles.empty());
+    game::Handle* handle = handles.front();
+    GameObject* symbol = game.world().CreateObject("Symbol", &handle->transform());
+    GameObject* fill = game.world().CreateObject("Fill", &symbol->transform());
+    fill->AddComponent<MeshRenderer>();
+    symbol->AddComponent<ColorSymbol>();
+    UiSettings& settings = game.world().GetSystem<UiSystem>()->settings();
+    EXPECT_TRUE(fill->activeSelf());
+    handle->Lock();  // what a base does once it is valid
+    game.Step();
+    EXPECT_FALSE(fill->activeSelf()) << "no symbol floats where the handle was";
+    settings.SetSymbolsOn(false);
+    settings.SetSymbolsOn(true);
+    EXPECT_FALSE(fill->activeSelf()) << "the setting alone does not bring it back";
+    handle->enableRenderer();
+    game.Step();
+    EXPECT_TRUE(fill->activeSelf());
+    settings.SetSymbolsOn(false);
+    EXPECT_FALSE(fill->activeSelf());
+    settings.SetSymbolsOn(true);
 }
 
 }  // namespace

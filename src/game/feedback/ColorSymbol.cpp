@@ -53,6 +53,21 @@ void ColorSymbol::OnCreated() {
         subscribed_ = true;
         shown_ = ui->settings().symbolsOn();
     }
+    if (Transform* parent = transform().parent())
+        carrier_ = parent->gameObject().GetComponent<MeshRenderer>();
+    carrierDrawn_ = CarrierDrawn();
+    Apply();
+}
+
+bool ColorSymbol::CarrierDrawn() const {
+    const MeshRenderer* r = carrier_.Get();
+    return !r || r->enabled();
+}
+
+void ColorSymbol::OnUpdate() {
+    const bool drawn = CarrierDrawn();
+    if (drawn == carrierDrawn_) return;
+    carrierDrawn_ = drawn;
     Apply();
 }
 
@@ -69,7 +84,8 @@ void ColorSymbol::OnSymbolsChanged(bool on) {
 
 void ColorSymbol::Apply() {
     Transform& t = transform();
-    for (size_t i = 0; i < t.childCount(); ++i) t.GetChild(i)->gameObject().SetActive(shown_);
+    const bool on = shown();
+    for (size_t i = 0; i < t.childCount(); ++i) t.GetChild(i)->gameObject().SetActive(on);
 }
 
 void ColorSymbol::ShowAsImage(SymbolKind kind, const Color& standsFor, float size) {

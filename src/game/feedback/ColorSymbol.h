@@ -7,13 +7,15 @@
 // polygon meshes (a dark outline and a white fill) lying on the coloured piece, handle or end point it
 // is a child of, so it moves with it and has no collider; on the goal panel, two images made by
 // ShowAsImage. It shows its children while the player's "SYMBOLS_ON" setting is on and hides them
-// while it is off, reading the setting when created and following every change at once. It does no
-// per-frame work.
+// while it is off, reading the setting when created and following every change at once. A symbol on
+// an element drawn by a mesh renderer (its parent's) also hides while that renderer is switched off
+// (a handle hides its mesh once its base is valid): the one per-frame check, a flag compare.
 #include <cstdint>
 #include <span>
 
 #include "platform/core/Event.h"
 #include "platform/core/World.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace tether::game {
 
@@ -34,8 +36,8 @@ class ColorSymbol : public Component {
     // level data gives none, which matches no element's colour.
     Color color{0, 0, 0, 0};
 
-    // Whether its drawing is shown (the setting, as last heard).
-    bool shown() const { return shown_; }
+    // Whether its drawing is shown: the setting, as last heard, and the element drawn.
+    bool shown() const { return shown_ && carrierDrawn_; }
 
     // Replaces the children by two images of `kind` (an outline and a fill) `size` pixels wide,
     // centred in this object's RectTransform; None leaves no child. For the goal panel.
@@ -46,12 +48,16 @@ class ColorSymbol : public Component {
 
   protected:
     void OnCreated() override;
+    void OnUpdate() override;
     void OnDestroyed() override;
 
   private:
     void OnSymbolsChanged(bool on);
+    bool CarrierDrawn() const;
     void Apply();
 
+    Ref<MeshRenderer> carrier_;  // the parent's renderer, when it has one
+    bool carrierDrawn_ = true;
     bool shown_ = true;
     bool subscribed_ = false;
     SubscriptionToken token_ = 0;
