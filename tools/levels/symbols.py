@@ -97,7 +97,7 @@ def check_distinct(colors, where):
                              f"of another family")
 
 
-# ---- outlines: unit size (the symbol's outer extent is 1), centred, counter-clockwise seen from above ----
+# ---- outlines: (x, z) on the parent's ground plane, unit size (the outer extent is 1), centred ----
 
 def _circle(n=20):
     return [(0.5 * math.cos(2 * math.pi * i / n), 0.5 * math.sin(2 * math.pi * i / n)) for i in range(n)]
@@ -121,10 +121,10 @@ def _cross(arm=0.34):
 OUTLINES = {
     "circle": _circle(),
     "square": [(0.42, -0.42), (0.42, 0.42), (-0.42, 0.42), (-0.42, -0.42)],
-    # point toward -z (up the screen); the bounding box is centred
-    "triangle": [(0.5, 0.38), (0, -0.5), (-0.5, 0.38)],
+    # equilateral, pointing to +z (up the screen in a piece's solved turn and in its hole), box-centred
+    "triangle": [(0.5, -0.433), (0, 0.433), (-0.5, -0.433)],
     "diamond": [(0.5, 0), (0, 0.5), (-0.5, 0), (0, -0.5)],
-    "star": [(x, -z) for x, z in _star()],
+    "star": _star(),  # one point to +z, as the triangle
     "cross": _cross(),
 }
 
