@@ -7,6 +7,7 @@
 #include "game/chains/GoalManager.h"
 #include "game/chains/LevelGoals.h"
 #include "game/feedback/CameraVolume.h"
+#include "game/feedback/ColorSymbol.h"
 #include "game/feedback/EffectsManager.h"
 #include "game/feedback/SoundsManager.h"
 #include "game/flow/GameController.h"
@@ -42,6 +43,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<SoundsManager>();
     registry.Add<EffectsManager>();
     registry.Add<CameraVolume>();
+    registry.Add<ColorSymbol>();
     // shapes
     registry.Add<InputManager>();
     registry.Add<HolderObject>();

@@ -80,6 +80,7 @@ TEST(HudContrast, EveryTextOfTheGameSceneReachesFourAndAHalfToOne) {
     for (const bool on : {true, false}) {
         game.world().GetSystem<UiSystem>()->settings().SetSoundOn(on);
         game.world().GetSystem<UiSystem>()->settings().SetHapticsOn(on);
+        game.world().GetSystem<UiSystem>()->settings().SetSymbolsOn(on);
         UiFlowKit::Instance()->ShowGameScreen();
         std::vector<Text*> texts;
         for (GameObject* root : game.world().roots())

@@ -15,6 +15,7 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from catalog import LEVELS  # noqa: E402
 from shapes import CELL_HEIGHT, CELL_SIZE, GRAVITY, PIECE_LIFT  # noqa: E402
+import symbols  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BOARD_THICKNESS = 0.2
@@ -25,6 +26,9 @@ HOLDER_TRIGGER_RADIUS = 0.25
 HOLDER_TRIGGER_DEPTH = BOARD_THICKNESS + CELL_HEIGHT + 0.02 + HOLDER_TRIGGER_RADIUS
 PIT_DEPTH = 0.5
 PIT_MARGIN = 0.6
+SLOT_HEIGHT = 0.04
+# About half a cell: large enough to read on a phone, small enough to leave the colour around it.
+SYMBOL_SIZE = 0.46
 FIRST_TAP_FRAME = 40       # the level is built at the end of the first frame; let it settle
 TAP_GAP_FRAMES = 45        # 0.75 s: a turn takes 0.35 s, a drop about 0.4 s
 
@@ -76,8 +80,9 @@ def level_object(lv, budget):
             wx, wz = world_xz(lv, c)
             slots.append({"name": f"Slot_{p.name}_{i}", "position": [r(wx), -BOARD_THICKNESS - 0.05, r(wz)],
                           "components": [{"type": "MeshRenderer",
-                                          "shape": {"kind": "box", "size": [0.98, 0.04, 0.98]},
-                                          "material": material_name("Slot", p.color)}]})
+                                          "shape": {"kind": "box", "size": [0.98, SLOT_HEIGHT, 0.98]},
+                                          "material": material_name("Slot", p.color)}],
+                          "children": [symbols.symbol_object(p.color, SYMBOL_SIZE, SLOT_HEIGHT / 2)]})
         px, pz = world_xz(lv, p.pivot)
         holders.append({
             "name": f"Holder_{p.name}", "tag": "Holder", "position": [r(px), 0, r(pz)], "rotation": [-90, 0, 0],
@@ -91,8 +96,12 @@ def level_object(lv, budget):
         cells = []
         for i, (dx, dz) in enumerate(p.solved):
             tag = "Shape" if (dx, dz) == (0, 0) else "TapOBJ"
-            cells.append({"name": f"Cell{i}", "tag": tag, "position": [dx, 0, dz],
-                          "components": box([CELL_SIZE, CELL_HEIGHT, CELL_SIZE], material_name("Piece", p.color))})
+            cell = {"name": f"Cell{i}", "tag": tag, "position": [dx, 0, dz],
+                    "components": box([CELL_SIZE, CELL_HEIGHT, CELL_SIZE], material_name("Piece", p.color))}
+            # The pivot cell carries the holder's pin; the symbol goes on every other cell.
+            if (dx, dz) != (0, 0):
+                cell["children"] = [symbols.symbol_object(p.color, SYMBOL_SIZE, CELL_HEIGHT / 2)]
+            cells.append(cell)
         shapes.append({
             "name": f"Shape_{p.name}", "tag": "ShapeObject",
             "position": [r(px), PIECE_LIFT + CELL_HEIGHT / 2, r(pz)], "rotation": [0, (-90 * p.turns_needed) % 360, 0],
@@ -163,9 +172,14 @@ def main():
         "Pit": {"shader": "unlit", "_BaseColor": "#2a2f3a"},
         "Pin": {"shader": "lit", "_BaseColor": "#fdfdfd"},
     })
+    mats.update(symbols.materials())
     index = ["# level  budget  shortest  file"]
     for lv in LEVELS:
         lv.check()
+        try:
+            symbols.check_distinct([p.color for p in lv.pieces], lv.name)
+        except ValueError as e:
+            sys.exit(str(e))
         taps = lv.solve()
         budget = len(taps) + lv.spare_moves
         for p in lv.pieces:

@@ -13,6 +13,13 @@ void ChainInfo::UpdateChainInfoDisplay() {
     if (chainAmount) chainAmount->SetNumber(count);
 }
 
+void ChainInfo::ShowSymbolFrom(World& level) {
+    ColorSymbol* target = chainSymbol.Get();
+    if (!target) return;
+    const ColorSymbol* source = ColorSymbol::FindFor(level, colorInfo);
+    target->ShowAsImage(source ? source->symbol : SymbolKind::None, colorInfo, kSymbolSize);
+}
+
 void GoalManager::OnCreated() {
     INSTANCE = this;
     *colorDataList = authoredColorData_;
@@ -61,6 +68,7 @@ void GoalManager::PrepareGoals(std::span<const Color> chainColors) {
         }
         info->colorInfo = d.color;
         info->count = d.count;
+        info->ShowSymbolFrom(world());
         allChainInfos.emplace_back(info);
     }
     UpdateGoalGUI();

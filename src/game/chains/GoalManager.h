@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "game/feedback/ColorSymbol.h"
 #include "platform/core/World.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -35,14 +36,21 @@ class ChainInfo : public Component {
     static void Describe(FieldBuilder<ChainInfo>& b) {
         b.Field<&ChainInfo::chainImage>("chainImage").Required();
         b.Field<&ChainInfo::chainAmount>("chainAmount").Required();
+        b.Field<&ChainInfo::chainSymbol>("chainSymbol");
     }
+    static constexpr float kSymbolSize = 50;  // pixels, on the swatch
 
     Ref<Image> chainImage;
     Ref<Text> chainAmount;
+    // Optional: shows the symbol that the level's pieces of this colour carry.
+    Ref<ColorSymbol> chainSymbol;
     int32_t count = 0;
     Color colorInfo{1, 1, 1, 1};
 
     void UpdateChainInfoDisplay();
+    // Shows on chainSymbol the symbol of the level's elements of colorInfo (none when no element of
+    // that colour carries one).
+    void ShowSymbolFrom(World& level);
 };
 
 class GoalManager : public Component {

@@ -6,7 +6,8 @@
 namespace tether {
 
 std::span<const char* const> EnumNames(ImageShape) {
-    static constexpr const char* kNames[] = {"Rectangle", "RoundedRectangle", "Circle", "Star"};
+    static constexpr const char* kNames[] = {"Rectangle", "RoundedRectangle", "Circle", "Star",
+                                             "Triangle",  "Diamond",          "Cross"};
     return kNames;
 }
 

@@ -17,6 +17,9 @@ enum class ImageShape : int32_t {
     RoundedRectangle,  // corners rounded by cornerRadius (clamped to half the shorter side)
     Circle,            // the largest circle centred in the rectangle
     Star,              // a five-pointed star, point up, in the largest centred circle
+    Triangle,          // an equilateral triangle, point up, as wide as the shorter side, box-centred
+    Diamond,           // a square on its point, its corners touching the rectangle's sides
+    Cross,             // a plus sign of two bars, each a third of the shorter side thick
 };
 std::span<const char* const> EnumNames(ImageShape);
 

@@ -31,6 +31,33 @@ float StarDistance(Vec2 p, float radius, float inner) {
     return glm::length(p - ba * h) * (s < 0 ? -1.0f : 1.0f);
 }
 
+// Equilateral triangle of side 2 * halfSide, point up, centred on its circumcentre's y lowered so that
+// its bounding box is centred.
+float TriangleDistance(Vec2 p, float halfSide) {
+    const float k = std::sqrt(3.0f);
+    const float h = halfSide * k;    // height
+    p.y += h * 0.5f - halfSide / k;  // the centroid sits h/3 above the base; the box centre h/2
+    p.x = std::abs(p.x) - halfSide;
+    p.y = p.y + halfSide / k;
+    if (p.x + k * p.y > 0) p = Vec2(p.x - k * p.y, -k * p.x - p.y) * 0.5f;
+    p.x -= std::clamp(p.x, -2 * halfSide, 0.0f);
+    return -glm::length(p) * (p.y < 0 ? -1.0f : 1.0f);
+}
+
+float DiamondDistance(Vec2 p, Vec2 half) {
+    // Signed distance to a rhombus with half-diagonals `half`.
+    p = glm::abs(p);
+    const Vec2 b = half;
+    const auto ndot = [](Vec2 a, Vec2 c) { return a.x * c.x - a.y * c.y; };
+    const float h = std::clamp(ndot(b - 2.0f * p, b) / glm::dot(b, b), -1.0f, 1.0f);
+    const float d = glm::length(p - 0.5f * b * Vec2(1 - h, 1 + h));
+    return d * (p.x * b.y + p.y * b.x - b.x * b.y < 0 ? -1.0f : 1.0f);
+}
+
+float CrossDistance(Vec2 p, float halfSize, float halfBar) {
+    return std::min(BoxDistance(p, {halfSize, halfBar}, 0), BoxDistance(p, {halfBar, halfSize}, 0));
+}
+
 }  // namespace
 
 float ShapeCoverage(ImageShape shape, Vec2 size, float cornerRadius, float outlineWidth, Vec2 p) {
@@ -54,6 +81,15 @@ float ShapeCoverage(ImageShape shape, Vec2 size, float cornerRadius, float outli
             d = StarDistance(p + Vec2(0, r * 0.0955f), r, 0.5f);
             break;
         }
+        case ImageShape::Triangle:
+            d = TriangleDistance(p, shortHalf);
+            break;
+        case ImageShape::Diamond:
+            d = DiamondDistance(p, half);
+            break;
+        case ImageShape::Cross:
+            d = CrossDistance(p, shortHalf, shortHalf / 3);
+            break;
     }
     if (outlineWidth > 0) d = std::abs(d + outlineWidth * 0.5f) - outlineWidth * 0.5f;
     return std::clamp(0.5f - d, 0.0f, 1.0f);

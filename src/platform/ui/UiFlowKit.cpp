@@ -93,16 +93,33 @@ void BuildVibrationIcon(World& w, Transform* face) {
     }
 }
 
-// `icon`: a glyph, or null for the drawn vibration icon.
+// Three small shapes, one above two: the symbols that stand beside the pieces' colours.
+void BuildSymbolsIcon(World& w, Transform* face) {
+    struct Part {
+        ImageShape shape;
+        Vec2 at, size;
+    };
+    const Part parts[] = {{ImageShape::Triangle, {0, 17}, {40, 40}},
+                          {ImageShape::Circle, {-20, -18}, {34, 34}},
+                          {ImageShape::Rectangle, {20, -18}, {30, 30}}};
+    for (const Part& p : parts) {
+        Image* img = CreateImage(w, kIconPart, face, style::kInk, p.shape);
+        Rect(img).Place({0.5f, 0.5f}, p.at, p.size);
+    }
+}
+
+using DrawIcon = void (*)(World&, Transform*);
+
+// `icon`: a glyph, or null for an icon drawn by `draw`.
 Button* BuildToggle(World& w, const char* name, Transform* parent, Vec2 anchor, const char* icon,
-                    Ref<Text>& iconOut, Ref<GameObject>& strikeOut) {
+                    DrawIcon draw, Ref<Text>& iconOut, Ref<GameObject>& strikeOut) {
     Image* face = CreateImage(w, name, parent, style::kToggleOn, ImageShape::Circle);
     Rect(face).Place(anchor, {0, 0}, {style::kToggleSize, style::kToggleSize});
     Button* b = face->gameObject().AddComponent<Button>();
     Text* glyph = CreateText(w, "Icon", &face->transform(), icon ? icon : "", style::kIconSize, style::kInk);
     Rect(glyph).Stretch();
     iconOut = glyph;
-    if (!icon) BuildVibrationIcon(w, &face->transform());
+    if (!icon && draw) draw(w, &face->transform());
     Image* strike = CreateImage(w, "Strike", &face->transform(), style::kStrike);
     Rect(strike).Place({0.5f, 0.5f}, {0, 0}, {10, style::kToggleSize * 0.78f});
     strike->transform().SetLocalEulerAngles({0, 0, 45});
@@ -275,13 +292,17 @@ void UiFlowKit::Build() {
     game->Stretch();
     gameScreen_ = &game->gameObject();
     RectTransform* settings = CreateUiObject(w, "Settings", &game->transform());
-    settings->Place({0, 0}, {style::kScreenMargin, 48}, {style::kToggleSize * 2 + 28, style::kToggleSize});
-    soundToggle_ = BuildToggle(w, "SoundToggle", &settings->transform(), {0, 0.5f}, kSoundIcon, soundIcon_,
-                               soundStrike_);
-    hapticsToggle_ = BuildToggle(w, "HapticsToggle", &settings->transform(), {1, 0.5f}, nullptr, hapticsIcon_,
-                                 hapticsStrike_);
+    settings->Place({0, 0}, {style::kScreenMargin, 48},
+                    {style::kToggleSize * 3 + 2 * 28, style::kToggleSize});
+    soundToggle_ = BuildToggle(w, "SoundToggle", &settings->transform(), {0, 0.5f}, kSoundIcon, nullptr,
+                               soundIcon_, soundStrike_);
+    hapticsToggle_ = BuildToggle(w, "HapticsToggle", &settings->transform(), {0.5f, 0.5f}, nullptr,
+                                 BuildVibrationIcon, hapticsIcon_, hapticsStrike_);
+    symbolsToggle_ = BuildToggle(w, "SymbolsToggle", &settings->transform(), {1, 0.5f}, nullptr,
+                                 BuildSymbolsIcon, symbolsIcon_, symbolsStrike_);
     soundToggle_->AddListener(this, &UiFlowKit::OnSoundPressed);
     hapticsToggle_->AddListener(this, &UiFlowKit::OnHapticsPressed);
+    symbolsToggle_->AddListener(this, &UiFlowKit::OnSymbolsPressed);
 
     // Level-complete screen.
     Transform* panel = nullptr;
@@ -392,6 +413,7 @@ void UiFlowKit::RefreshToggles() {
     UiSystem* ui = world().GetSystem<UiSystem>();
     const bool sound = !ui || ui->settings().soundOn();
     const bool haptics = !ui || ui->settings().hapticsOn();
+    const bool symbols = !ui || ui->settings().symbolsOn();
     const auto paint = [](Button* b, Text* icon, GameObject* strike, bool on) {
         const Color iconColor = on ? style::kInk : style::kToggleOffIcon;
         if (Image* face = b ? b->GetComponent<Image>() : nullptr) {
@@ -407,6 +429,7 @@ void UiFlowKit::RefreshToggles() {
     };
     paint(soundToggle_.Get(), soundIcon_.Get(), soundStrike_.Get(), sound);
     paint(hapticsToggle_.Get(), hapticsIcon_.Get(), hapticsStrike_.Get(), haptics);
+    paint(symbolsToggle_.Get(), symbolsIcon_.Get(), symbolsStrike_.Get(), symbols);
 }
 
 // ---- buttons ----
@@ -437,6 +460,12 @@ void UiFlowKit::OnSoundPressed() {
 void UiFlowKit::OnHapticsPressed() {
     if (UiSystem* ui = world().GetSystem<UiSystem>())
         ui->settings().SetHapticsOn(!ui->settings().hapticsOn());
+    RefreshToggles();
+}
+
+void UiFlowKit::OnSymbolsPressed() {
+    if (UiSystem* ui = world().GetSystem<UiSystem>())
+        ui->settings().SetSymbolsOn(!ui->settings().symbolsOn());
     RefreshToggles();
 }
 
@@ -475,6 +504,9 @@ Button* UiFlowKit::soundToggle() const {
 }
 Button* UiFlowKit::hapticsToggle() const {
     return hapticsToggle_.Get();
+}
+Button* UiFlowKit::symbolsToggle() const {
+    return symbolsToggle_.Get();
 }
 
 }  // namespace tether

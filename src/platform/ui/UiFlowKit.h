@@ -7,8 +7,8 @@
 // the game screen.
 //
 // Screens:
-//   game screen            the coin purse (top-right; shown over every screen) and the sound and
-//                          haptics toggles (bottom-left, away from the board).
+//   game screen            the coin purse (top-right; shown over every screen) and the sound,
+//                          haptics and colour-symbol toggles (bottom-left, away from the board).
 //   level-complete screen  the board dimmed, a panel with three stars (filled up to the count) and a
 //                          next-level button that reloads the current scene by its name.
 //   game-over screen       the board dimmed, a panel with a retry button that calls the retry handler
@@ -120,6 +120,7 @@ class UiFlowKit : public Component {
     Button* retryButton() const;
     Button* soundToggle() const;
     Button* hapticsToggle() const;
+    Button* symbolsToggle() const;
 
   protected:
     void OnCreated() override;
@@ -138,6 +139,7 @@ class UiFlowKit : public Component {
     void OnRetryPressed();
     void OnSoundPressed();
     void OnHapticsPressed();
+    void OnSymbolsPressed();
 
     Screen screen_ = Screen::None;
     int shownStars_ = 0;
@@ -152,9 +154,9 @@ class UiFlowKit : public Component {
     Ref<Text> coinsLabel_;
     Ref<Text> rewardLabel_;
     Ref<Image> stars_[kMaxStars];
-    Ref<Button> nextButton_, retryButton_, soundToggle_, hapticsToggle_;
-    Ref<Text> soundIcon_, hapticsIcon_;
-    Ref<GameObject> soundStrike_, hapticsStrike_;
+    Ref<Button> nextButton_, retryButton_, soundToggle_, hapticsToggle_, symbolsToggle_;
+    Ref<Text> soundIcon_, hapticsIcon_, symbolsIcon_;
+    Ref<GameObject> soundStrike_, hapticsStrike_, symbolsStrike_;
 };
 
 }  // namespace tether

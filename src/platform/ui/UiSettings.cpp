@@ -9,8 +9,13 @@ void UiSettings::AttachStore(SaveStore* store) {
     if (!store_) return;
     soundOn_ = store_->GetInt(kSoundKey, 1) != 0;
     hapticsOn_ = store_->GetInt(kHapticsKey, 1) != 0;
+    const bool symbols = store_->GetInt(kSymbolsKey, 1) != 0;
     if (sound_) sound_(soundOn_);
     if (haptics_) haptics_(hapticsOn_);
+    if (symbols != symbolsOn_) {
+        symbolsOn_ = symbols;
+        onSymbolsChanged.Raise(symbols);
+    }
 }
 
 void UiSettings::Save(const char* key, bool on) {
@@ -29,6 +34,13 @@ void UiSettings::SetHapticsOn(bool on) {
     hapticsOn_ = on;
     Save(kHapticsKey, on);
     if (haptics_) haptics_(on);
+}
+
+void UiSettings::SetSymbolsOn(bool on) {
+    if (on == symbolsOn_) return;
+    symbolsOn_ = on;
+    Save(kSymbolsKey, on);
+    onSymbolsChanged.Raise(on);
 }
 
 void UiSettings::SetSoundListener(Listener listener) {

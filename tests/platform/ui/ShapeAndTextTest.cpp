@@ -48,6 +48,20 @@ TEST(ShapeCoverageTest, ShapesCoverWhatTheyShouldWithHalfCoveredEdges) {
         {"star upper point", ImageShape::Star, {100, 100}, 0, 0, {0, 40}, 1},
         {"star between the upper points", ImageShape::Star, {100, 100}, 0, 0, {35, 35}, 0},
         {"empty star hollow", ImageShape::Star, {100, 100}, 0, 6, {0, 0}, 0},
+        // The triangle's box is centred: its point 43.3 above the centre, its base 43.3 below.
+        {"triangle centre", ImageShape::Triangle, {100, 100}, 0, 0, {0, 0}, 1},
+        {"triangle point", ImageShape::Triangle, {100, 100}, 0, 0, {0, 42}, 1},
+        {"triangle point edge", ImageShape::Triangle, {100, 100}, 0, 0, {0, 43.301f}, 0.5f},
+        {"triangle base corner", ImageShape::Triangle, {100, 100}, 0, 0, {48, -42}, 1},
+        {"triangle beside the point", ImageShape::Triangle, {100, 100}, 0, 0, {30, 30}, 0},
+        {"triangle under the base", ImageShape::Triangle, {100, 100}, 0, 0, {0, -46}, 0},
+        {"diamond centre", ImageShape::Diamond, {100, 100}, 0, 0, {0, 0}, 1},
+        {"diamond corner of the box cut", ImageShape::Diamond, {100, 100}, 0, 0, {30, 30}, 0},
+        {"diamond tip", ImageShape::Diamond, {100, 100}, 0, 0, {48, 0}, 1},
+        {"diamond edge", ImageShape::Diamond, {100, 100}, 0, 0, {25, 25}, 0.5f},
+        {"cross arm", ImageShape::Cross, {90, 90}, 0, 0, {44, 0}, 1},
+        {"cross corner cut", ImageShape::Cross, {90, 90}, 0, 0, {30, 30}, 0},
+        {"cross arm edge", ImageShape::Cross, {90, 90}, 0, 0, {30, 15}, 0.5f},
     };
     for (const CoverageCase& c : cases)
         EXPECT_NEAR(ShapeCoverage(c.shape, c.size, c.radius, c.outline, c.point), c.coverage, 1e-3f)

@@ -226,6 +226,44 @@ TEST_F(UiFlowKitTest, SettingsTogglesSwitchSoundAndHapticsWithoutTouchingTheGame
     EXPECT_TRUE(ui->settings().soundOn());
 }
 
+TEST_F(UiFlowKitTest, SymbolsToggleTellsEverySymbolAndLooksLikeTheOtherToggles) {
+    std::vector<bool> heard;
+    ui->settings().onSymbolsChanged.Subscribe(hub, [&](bool on) { heard.push_back(on); });
+    Button* toggle = Kit()->symbolsToggle();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(ui->settings().symbolsOn()) << "on by default";
+    // It sits in the row beside the other two, not over them.
+    const UiRect r = toggle->GetComponent<RectTransform>()->ScreenRect();
+    for (const Button* other : {Kit()->soundToggle(), Kit()->hapticsToggle()}) {
+        const UiRect o = other->GetComponent<RectTransform>()->ScreenRect();
+        EXPECT_TRUE(r.min.x >= o.max.x || r.max.x <= o.min.x) << other->gameObject().name();
+        EXPECT_NEAR(r.center().y, o.center().y, 0.5f);
+    }
+    std::vector<Image*> parts;
+    const Transform& face = toggle->transform();
+    for (size_t i = 0; i < face.childCount(); ++i)
+        if (face.GetChild(i)->gameObject().name() == "IconPart")
+            parts.push_back(face.GetChild(i)->gameObject().GetComponent<Image>());
+    ASSERT_EQ(parts.size(), 3u) << "a triangle over a circle and a square";
+    const GameObject* strike = face.Find("Strike") ? &face.Find("Strike")->gameObject() : nullptr;
+    ASSERT_NE(strike, nullptr);
+
+    EXPECT_EQ(Tap(CenterOf(toggle)), 0) << "the game never sees the tap";
+    EXPECT_FALSE(ui->settings().symbolsOn());
+    EXPECT_TRUE(ui->settings().soundOn());
+    EXPECT_TRUE(ui->settings().hapticsOn());
+    EXPECT_EQ(toggle->GetComponent<Image>()->color, ui_style::kToggleOff);
+    for (const Image* part : parts) EXPECT_EQ(part->color, ui_style::kToggleOffIcon);
+    EXPECT_TRUE(strike->activeSelf());
+    EXPECT_EQ(Tap(CenterOf(toggle)), 0);
+    EXPECT_TRUE(ui->settings().symbolsOn());
+    EXPECT_EQ(toggle->GetComponent<Image>()->color, ui_style::kToggleOn);
+    for (const Image* part : parts) EXPECT_EQ(part->color, ui_style::kInk);
+    EXPECT_FALSE(strike->activeSelf());
+    ui->settings().SetSymbolsOn(true);  // no change, no news
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+}
+
 // A data folder of its own, removed afterwards.
 class TempFolder {
   public:
@@ -270,12 +308,17 @@ TEST(UiFlowKitSaveTest, CoinsAndSettingsAreKeptAcrossARestart) {
         run.ui->settings().SetHapticsOn(false);
         EXPECT_EQ(run.store.GetInt(UiFlowKit::kCoinsKey, -1), 100);
         EXPECT_EQ(run.store.GetInt(UiSettings::kHapticsKey, -1), 0);
+        EXPECT_TRUE(run.ui->settings().symbolsOn()) << "symbols are on in a fresh data folder";
+        run.ui->settings().SetSymbolsOn(false);
+        EXPECT_EQ(run.store.GetInt(UiSettings::kSymbolsKey, -1), 0);
     }
     GameRun again(folder.path);
     EXPECT_EQ(UiFlowKit::Coins(), 100);
     EXPECT_EQ(UiFlowKit::Instance()->coinsLabel()->text(), "100");
     EXPECT_FALSE(again.ui->settings().hapticsOn());
     EXPECT_TRUE(again.ui->settings().soundOn());
+    EXPECT_FALSE(again.ui->settings().symbolsOn()) << "the symbols stay hidden after a restart";
+    EXPECT_EQ(UiFlowKit::Instance()->symbolsToggle()->GetComponent<Image>()->color, ui_style::kToggleOff);
     bool told = true;
     again.ui->settings().SetHapticsListener([&](bool on) { told = on; });
     EXPECT_FALSE(told);
