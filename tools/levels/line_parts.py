@@ -11,6 +11,8 @@ Conventions (see ../../../shared/levels.md, "Line and mixed levels"):
   hole into the counter trough below. Two panels stacked in one hole make a ball that needs two doors.
 """
 
+import symbols
+
 LINE_Y = 0.35
 BOARD_THICKNESS = 0.3
 HANDLE_RADIUS = 0.25       # scaled by 1.37 when the level starts: 0.34 in play
@@ -62,7 +64,13 @@ def materials():
     for name, (chain, lit) in COLORS.items():
         out["Base_" + name] = {"shader": "lit", "_BaseColor": chain}
         out["Lit_" + name] = {"shader": "lit", "_BaseColor": lit}
+    out.update(symbols.materials())
     return out
+
+
+def symbol(color, size, height):
+    """The symbol of a colour name of COLORS, on a parent whose local y points up."""
+    return symbols.symbol_object(COLORS[color][0], size, height)
 
 
 class LineLevel:
@@ -71,6 +79,7 @@ class LineLevel:
     def __init__(self, name, moves, width=6, height=8, comment=""):
         self.name, self.moves, self.width, self.height, self.comment = name, moves, width, height, comment
         self.holes = set()          # board cells left out, by cell centre (x, z)
+        self.colors = set()         # the COLORS names the level uses
         self.children = []
         self.bases = []
 
@@ -116,6 +125,7 @@ class LineLevel:
         """A colour base at `at` (x, z) whose handle starts at `handle` and whose own end point is at `end`.
         `pillars`: (x, z) posts the line must wrap to light them. `end_opens`: the door object's name."""
         name = name or "Base_" + color
+        self.colors.add(color)
         path = f"Level/{name}"
         self.bases.append(name)
         bx, bz = at
@@ -131,16 +141,18 @@ class LineLevel:
                  {"type": "SphereCollider", "radius": HANDLE_RADIUS},
                  {"type": "SphereCollider", "radius": HANDLE_TRIGGER, "isTrigger": True},
                  mesh({"kind": "sphere", "radius": HANDLE_RADIUS}, "Base_" + color),
-                 {"type": "Handle", "moveSpeed": 2.5, "renderer": f"{path}/Handle:MeshRenderer"}]},
+                 {"type": "Handle", "moveSpeed": 2.5, "renderer": f"{path}/Handle:MeshRenderer"}],
+             "children": [symbol(color, 0.3, HANDLE_RADIUS)]},
             {"name": "EndPoint", "tag": "Finish", "position": v3(ex - bx, -LINE_Y + 0.02, ez - bz),
              "components": [mesh({"kind": "cylinder", "radius": 0.42, "height": 0.04}, "Base_" + color),
                             {"type": "EndPoint", "isDoorMechanic": end_opens is not None,
                              "targetAdditionalMechanic": f"Level/{end_opens}" if end_opens else None}],
-             "children": [{"name": "Burst", "position": [0, 0.1, 0],
+             "children": [symbol(color, 0.46, 0.02),
+                          {"name": "Burst", "position": [0, 0.1, 0],
                            "components": [{"type": "ParticleEffect", "count": 24, "lifetime": 0.7, "speed": 3,
                                            "size": 0.12, "gravity": 4, "spreadAngle": 60, "seed": 5}]}]},
             {"name": "Pillars", "position": v3(-bx, -LINE_Y, -bz), "children": [
-                self.pillar(i, px, pz, path) for i, (px, pz) in enumerate(pillars)]},
+                self.pillar(i, px, pz, path, color) for i, (px, pz) in enumerate(pillars)]},
             {"name": "Line", "components": [{"type": "LineRenderer", "width": 0.07}]},
             {"name": "Chain",
              "components": [{"type": "FakeChainManager", "line": f"{path}/Line:LineRenderer",
@@ -161,12 +173,13 @@ class LineLevel:
                 {"type": "LineCollider", "line": f"{path}/Line:LineRenderer"}],
             "children": children})
 
-    def pillar(self, i, x, z, path):
+    def pillar(self, i, x, z, path, color):
         # A post on the Obstacle layer: lines wrap around it, and the bend point lights it.
         return {"name": f"Pillar{i}", "layer": "Obstacle", "position": v3(x, 0.4, z),
                 "components": [{"type": "BoxCollider", "size": [0.36, 0.8, 0.36]},
                                mesh({"kind": "cylinder", "radius": 0.2, "height": 0.8}, "Post"),
-                               {"type": "Pillar", "renderer": f"{path}/Pillars/Pillar{i}:MeshRenderer"}]}
+                               {"type": "Pillar", "renderer": f"{path}/Pillars/Pillar{i}:MeshRenderer"}],
+                "children": [symbol(color, 0.3, 0.4)]}
 
     # ---- obstacles ----
 
@@ -224,7 +237,8 @@ class LineLevel:
                                 {"type": "BoxCollider", "size": [0.98, PANEL_THICKNESS, 0.98]},
                                 box_mesh([0.96, PANEL_THICKNESS, 0.96], "Panel")]},
                 {"name": "Switch", "position": v3(sx - x, 0.03, sz - z),
-                 "components": [mesh({"kind": "cylinder", "radius": 0.16, "height": 0.06}, "Switch")]}]})
+                 "components": [mesh({"kind": "cylinder", "radius": 0.16, "height": 0.06}, "Switch")],
+                 "children": [symbol(color, 0.22, 0.03)]}]})
 
     def wall_door(self, name, at, size, color, slide=(0, -1.0, 0), switch_at=None):
         """A door panel standing on the board that sinks into it when opened, clearing the way."""
@@ -241,9 +255,11 @@ class LineLevel:
                 {"name": "Panel", "position": v3(0, 0.45, 0),
                  "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
                                 {"type": "BoxCollider", "size": [r(size[0]), 0.9, r(size[1])]},
-                                box_mesh([size[0], 0.9, size[1]], "Panel")]},
+                                box_mesh([size[0], 0.9, size[1]], "Panel")],
+                 "children": [symbol(color, 0.4, 0.45)]},
                 {"name": "Switch", "position": v3(sx - x, 0.03, sz - z),
-                 "components": [mesh({"kind": "cylinder", "radius": 0.16, "height": 0.06}, "Switch")]}]})
+                 "components": [mesh({"kind": "cylinder", "radius": 0.16, "height": 0.06}, "Switch")],
+                 "children": [symbol(color, 0.22, 0.03)]}]})
 
     def lock(self, name, at, color, key_at, jump_to):
         """A lock whose body is the panel under a ball in a hole at `at`; a handle of `color` that bumps
@@ -266,7 +282,9 @@ class LineLevel:
                  "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
                                 {"type": "BoxCollider", "size": [0.98, PANEL_THICKNESS, 0.98]},
                                 box_mesh([0.96, PANEL_THICKNESS, 0.96], "Panel")],
-                 "children": [{"name": "Shackle", "position": v3(0.32, 0.2, 0.32),
+                 "children": [{"name": "SymbolSpot", "position": v3(-0.3, 0, -0.3),
+                               "children": [symbol(color, 0.3, PANEL_THICKNESS / 2)]},
+                              {"name": "Shackle", "position": v3(0.32, 0.2, 0.32),
                                "components": [mesh({"kind": "torus", "radius": 0.14, "tubeRadius": 0.05},
                                                    "Lock")]}]},
                 {"name": "Keys", "position": v3(kx - x, 0, kz - z), "children": [
@@ -275,7 +293,8 @@ class LineLevel:
                                     {"type": "BoxCollider", "size": [0.5, 0.6, 0.5]},
                                     box_mesh([0.2, 0.5, 0.5], "Key"),
                                     {"type": "KeyOBJ"}],
-                     "children": [{"name": "Sparks",
+                     "children": [symbol(color, 0.3, 0.25),
+                                  {"name": "Sparks",
                                    "components": [{"type": "ParticleEffect", "count": 20, "lifetime": 0.6,
                                                    "speed": 3, "size": 0.1, "gravity": 3, "spreadAngle": 70,
                                                    "seed": 9, "startColor": COLORS[color][1]}]}]}]},

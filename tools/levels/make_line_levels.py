@@ -17,7 +17,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from line_parts import LineLevel, materials  # noqa: E402
+import symbols  # noqa: E402
+from line_parts import COLORS, LineLevel, materials  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FIRST_FRAME = 40          # the level is built at the end of the first frame; let it settle
@@ -159,6 +160,7 @@ def main():
     index = ["# level  budget  shortest  file"]
     for make in LEVELS:
         lv, steps = make()
+        symbols.check_distinct([COLORS[c][0] for c in lv.colors], lv.name)
         shortest = sum(step[2] if len(step) > 2 else 1 for step in steps)
         with open(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), "w") as f:
             json.dump(lv.build(), f, indent=1)
