@@ -150,6 +150,27 @@ TEST_F(LineDrag, ASecondFingerPausesTheDragWithoutLettingGo) {
     EXPECT_EQ(Drag().currentHandle.Get(), &red);
 }
 
+TEST_F(LineDrag, ACancelledTouchKeepsTheHandleAndANewTouchOnAnotherHandleSwitchesWithoutStoppingIt) {
+    game::Handle& red = level.HandleOf("Red");
+    game::Handle& blue = level.HandleOf("Blue");
+    level.Down(1, -1);
+    level.DragLine(1, -1, 1, 0, 5);
+    game.input().QueueEvent(InputEvent::Cancel(0, game.GroundToScreen(1, 0)));
+    game.Step();
+    EXPECT_EQ(Drag().currentHandle.Get(), &red) << "a cancel lets nothing go";
+    EXPECT_FALSE(red.rig->isKinematic);
+    game.Step();
+    // A new touch on Blue's handle: Blue is held now; Red was never stopped.
+    level.Down(-2, -1);
+    EXPECT_EQ(Drag().currentHandle.Get(), &blue);
+    EXPECT_FALSE(red.rig->isKinematic);
+    level.DragLine(-2, -1, -2, 0, 5);
+    level.Up(-2, 0);
+    EXPECT_EQ(Drag().currentHandle.Get(), nullptr);
+    EXPECT_TRUE(blue.rig->isKinematic);
+    EXPECT_FALSE(red.rig->isKinematic);
+}
+
 TEST_F(LineDrag, TouchesOutsideTheGameScreenAreIgnored) {
     game::Handle& red = level.HandleOf("Red");
     const Vec3 start = red.transform().position();
