@@ -130,6 +130,23 @@ TEST_F(BrokenAtRunTime, ObstacleWithoutOutlinePillarWithoutRendererAndDoorlessEn
     EXPECT_EQ(h.transform().position(), Vec3(-10, kLineY, 14.5f));
 }
 
+TEST_F(BrokenAtRunTime, BaseWhoseHandleIsDestroyedDuringTheLevelLogsOnceAndStopsActing) {
+    ColorBase& red = level.Base("Red");
+    game.world().Destroy(&level.HandleOf("Red").gameObject());
+    game.Step();
+    const std::vector<Vec3> line = red.GetLinePoints();
+    red.UpdateLine(At(-2, 1));
+    red.UpdateLine(At(-7, 1));
+    EXPECT_FALSE(red.CheckForEndPoint());
+    red.BreakChain(Vec2(0, 0));
+    EXPECT_EQ(Inert("ColorBase on LevelManager/Level/Red/Base: handle: missing; stays inert"), 1);
+    EXPECT_EQ(red.GetLinePoints(), line);
+    EXPECT_EQ(level.Moves(), 10);
+    // The other bases read its line as it was and go on.
+    level.Place(level.HandleOf("Blue"), 4.5f, 0);
+    EXPECT_EQ(level.Base("Blue").GetLinePoints().back(), At(4.5f, 0));
+}
+
 TEST_F(BrokenAtRunTime, OutsidePlayABaseSharesItsMaterialInsteadOfCopyingIt) {
     // Level tools call the colour set-up outside play: nothing may be copied there.
     ColorBase& red = level.Base("Red");

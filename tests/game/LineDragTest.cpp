@@ -3,11 +3,15 @@
 // it go; the handle follows by velocity, its base checks the end point on release.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "LineLevel.h"
+#include "platform/input/ScreenMapping.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
@@ -144,6 +148,27 @@ TEST_F(LineDrag, ASecondFingerPausesTheDragWithoutLettingGo) {
     level.DragLine(1.5f, 1, 1.5f, 1.2f, 3);  // one finger again: the same handle follows
     EXPECT_NE(red.targetPosition, target);
     EXPECT_EQ(Drag().currentHandle.Get(), &red);
+}
+
+TEST_F(LineDrag, ACancelledTouchKeepsTheHandleAndANewTouchOnAnotherHandleSwitchesWithoutStoppingIt) {
+    game::Handle& red = level.HandleOf("Red");
+    game::Handle& blue = level.HandleOf("Blue");
+    level.Down(1, -1);
+    level.DragLine(1, -1, 1, 0, 5);
+    game.input().QueueEvent(InputEvent::Cancel(0, game.GroundToScreen(1, 0)));
+    game.Step();
+    EXPECT_EQ(Drag().currentHandle.Get(), &red) << "a cancel lets nothing go";
+    EXPECT_FALSE(red.rig->isKinematic);
+    game.Step();
+    // A new touch on Blue's handle: Blue is held now; Red was never stopped.
+    level.Down(-2, -1);
+    EXPECT_EQ(Drag().currentHandle.Get(), &blue);
+    EXPECT_FALSE(red.rig->isKinematic);
+    level.DragLine(-2, -1, -2, 0, 5);
+    level.Up(-2, 0);
+    EXPECT_EQ(Drag().currentHandle.Get(), nullptr);
+    EXPECT_TRUE(blue.rig->isKinematic);
+    EXPECT_FALSE(red.rig->isKinematic);
 }
 
 TEST_F(LineDrag, TouchesOutsideTheGameScreenAreIgnored) {
@@ -286,6 +311,77 @@ TEST(LineDragRecording, ARecordedDragReplaysToTheSameLineAndResult) {
     EXPECT_EQ(replayed.moves, played.moves);
     EXPECT_EQ(replayed.valid, played.valid);
     std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The window's own events, for a 540 x 960 window showing the virtual screen at half size.
+SDL_Event MouseEvent(InputEventKind kind, Vec2 screen) {
+    SDL_Event e{};
+    const int x = int(screen.x / 2), y = int((1920 - screen.y) / 2);
+    if (kind == InputEventKind::Move) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.type = kind == InputEventKind::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event FingerEvent(InputEventKind kind, Vec2 screen) {
+    SDL_Event e{};
+    e.type = kind == InputEventKind::Down   ? SDL_FINGERDOWN
+             : kind == InputEventKind::Move ? SDL_FINGERMOTION
+                                            : SDL_FINGERUP;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = 42;
+    e.tfinger.x = screen.x / 1080;
+    e.tfinger.y = 1 - screen.y / 1920;
+    return e;
+}
+
+// One drag around the block, played through the window's events of one device.
+DragOutcome PlayWindowDrag(SDL_Event (*event)(InputEventKind, Vec2)) {
+    GameFixture game;
+    LineLevel level(game);
+    EXPECT_TRUE(level.Start("tests/game/levels/line_drag_level.json"));
+    const ScreenMapping window = ScreenMapping::Fit({540, 960});
+    // Screen points on even pixels, which the half-size window shows exactly.
+    auto at = [&](float x, float z) {
+        const Vec2 s = game.GroundToScreen(x, z);
+        return Vec2(2 * std::round(s.x / 2), 2 * std::round(s.y / 2));
+    };
+    auto send = [&](InputEventKind kind, Vec2 screen) {
+        game.input().HandleSdlEvent(event(kind, screen), window);
+        game.Step();
+    };
+    send(InputEventKind::Down, at(1, -1));
+    for (int i = 1; i <= 12; ++i)
+        send(InputEventKind::Move, at(1 + 2.5f * float(i) / 12, -1 + 0.5f * float(i) / 12));
+    for (int i = 1; i <= 12; ++i)
+        send(InputEventKind::Move, at(3.5f - 0.3f * float(i) / 12, -0.5f + 2.0f * float(i) / 12));
+    game.Step(6);
+    send(InputEventKind::Up, at(3.2f, 1.5f));
+    game.Step(5);
+    return Outcome(game, level);
+}
+
+TEST(LineDragDevices, AMouseDragInTheWindowPlaysLikeAFinger) {
+    const DragOutcome mouse = PlayWindowDrag(&MouseEvent);
+    const DragOutcome finger = PlayWindowDrag(&FingerEvent);
+    ASSERT_GE(mouse.line.size(), 3u) << "the drag wraps the block";
+    ASSERT_EQ(finger.line.size(), mouse.line.size());
+    for (size_t i = 0; i < mouse.line.size(); ++i)
+        EXPECT_LT(glm::length(finger.line[i] - mouse.line[i]), 1e-3f) << "point " << i;
+    EXPECT_LT(glm::length(finger.handle - mouse.handle), 1e-3f);
+    EXPECT_EQ(finger.moves, mouse.moves);
+    EXPECT_EQ(finger.valid, mouse.valid);
 }
 
 }  // namespace

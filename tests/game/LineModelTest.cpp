@@ -26,14 +26,14 @@ class LineModel : public LineLevelTest {
 };
 
 TEST_F(LineModel, StartsStraightAndTheBaseHasSetUpItsEndPointHandleAndColours) {
-    for (const std::string colour : {"Red", "Blue", "Yellow", "Green", "Purple"}) {
+    for (const std::string colour : {"Red", "Blue", "Yellow", "Green", "Purple", "Orange"}) {
         ColorBase& b = level.Base(colour);
         game::Handle& h = level.HandleOf(colour);
         ASSERT_EQ(Points(colour).size(), 2u) << colour;
         EXPECT_EQ(Points(colour)[0], b.transform().position()) << colour;
         EXPECT_EQ(Points(colour)[1], h.transform().position()) << colour;
         ExpectRendererMatches(colour);
-        EXPECT_EQ(b.otherBases.size(), 4u) << colour;
+        EXPECT_EQ(b.otherBases.size(), 5u) << colour;
         EXPECT_EQ(b.obstacles.size(), 4u) << colour;
         // The end point is 1.2 times its authored (unit) scale and records the base's colour.
         EXPECT_EQ(level.Object(colour + "/EndPoint").transform().localScale(), Vec3(1.2f)) << colour;

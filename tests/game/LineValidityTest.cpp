@@ -10,6 +10,7 @@
 
 #include "LineLevel.h"
 #include "game/feedback/SoundsManager.h"
+#include "game/puzzle/LineIntersection.h"
 #include "platform/input/InputSystem.h"
 
 using namespace tether;
@@ -51,8 +52,9 @@ TEST_F(LineMeaning, CrossingAnotherLineBreaksThatBaseAtTheCrossingAndTheDraggedL
     game::Handle& purple = level.HandleOf("Purple");
     game::Handle& gh = level.HandleOf("Green");
     Obstacle& slab = level.ObstacleNamed("PurpleSlab");
-    level.Place(gh, 10.5f, 12.5f);   // Green away from its start, so that its reset shows
-    level.Place(purple, 12, 13.5f);  // across the slab only
+    level.Place(gh, 10.5f, 12.5f);  // Green away from its start, so that its reset shows
+    level.Place(level.HandleOf("Orange"), 11.8f, 11.8f);  // Orange too
+    level.Place(purple, 12, 13.5f);                       // across the slab only
     ASSERT_EQ(DrawnColour(*slab.renderer), slab.errorColor);
     const int moves = level.Moves();
     // Purple's line (7, 11) to (12, 11) crosses Green's and the slab's outline.
@@ -68,6 +70,13 @@ TEST_F(LineMeaning, CrossingAnotherLineBreaksThatBaseAtTheCrossingAndTheDraggedL
     EXPECT_EQ(DrawnColour(*slab.renderer), slab.normalColor);
     // Green's reset line still crosses Purple's: its update inside the break broke nobody back.
     EXPECT_EQ(Points("Purple").back(), At(12, 11));
+    // Purple's line crosses Orange's too, but Green comes first in base order: Orange is untouched.
+    EXPECT_EQ(level.HandleOf("Orange").transform().position(), At(11.8f, 11.8f));
+    EXPECT_EQ(Points("Orange").back(), At(11.8f, 11.8f));
+    Vec2 crossing;
+    EXPECT_TRUE(LineIntersection::FindIntersection(Line(Points("Purple")[0], Points("Purple")[1]),
+                                                   Line(Points("Orange")[0], Points("Orange")[1]), crossing,
+                                                   LineIntersection::kTolerance));
     // Clear of Green's line, still across the slab: Purple's update asks it again.
     level.Place(purple, 12, 13.5f);
     EXPECT_EQ(DrawnColour(*slab.renderer), slab.errorColor);

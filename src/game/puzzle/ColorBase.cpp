@@ -58,7 +58,7 @@ void ColorBase::OnCreated() {
 }
 
 void ColorBase::ConfigureColors() {
-    if (inert_) return;
+    if (!Usable()) return;
     fakeChainManager->Configure(baseMaterial->color(), maxChainLength);
     const bool play = world().isPlaying();
     Transform& pillars = pillarsParent->transform();
@@ -75,7 +75,7 @@ void ColorBase::ConfigureColors() {
 }
 
 void ColorBase::OnSceneStart() {
-    if (inert_) return;
+    if (!Usable()) return;
     InitializeLine();
     handle->AssociateColorBase(this);
     previousHandlePosition = HandlePosition();
@@ -84,7 +84,7 @@ void ColorBase::OnSceneStart() {
 }
 
 void ColorBase::InitializeLine() {
-    if (inert_) return;
+    if (!Usable()) return;
     const Vec3 base = transform().position(), end = HandlePosition();
     line->SetPositionCount(2);
     line->SetPosition(0, base);
@@ -105,6 +105,17 @@ void ColorBase::StoreObstacles() {
     std::vector<Obstacle*> all;
     world().FindObjectsOfType(all);
     obstacles.assign(all.begin(), all.end());
+}
+
+bool ColorBase::Usable() const {
+    if (inert_) return false;
+    // A referenced object destroyed while the level runs: say so once, then stay inert.
+    if (handle && lineCollider && endPoint && pillarsParent && fakeChainManager && line && torusRenderer &&
+        endPointRenderer)
+        return true;
+    inert_ = true;
+    ReportDataProblems(*this);
+    return false;
 }
 
 Vec3 ColorBase::HandlePosition() const {
@@ -128,7 +139,7 @@ void ColorBase::SpendMove() {
 // ---- the line ----
 
 void ColorBase::UpdateLine(const Vec3& handlePosition) {
-    if (inert_) return;
+    if (!Usable()) return;
     if (linePoints.size() < 2) InitializeLine();
     linePoints.back() = handlePosition;
     RaycastHit hit;
@@ -193,6 +204,7 @@ bool ColorBase::CanBeRemoved(const Vec3&, const Vec3& pointB, const Vec3& toRemo
 }
 
 void ColorBase::ReconfigureLine() {
+    if (!Usable()) return;
     line->SetPositions(linePoints);
     UpdateCloseByPillars();
 }
@@ -205,13 +217,14 @@ bool ColorBase::IntersectsWithObstacle() {
 }
 
 void ColorBase::SetLineColor(bool intersecting) {
+    if (!Usable()) return;
     line->material().SetColor(Material::kMainColor,
                               intersecting ? errorColor : baseMaterial->GetColor(Material::kMainColor));
 }
 
 bool ColorBase::WillReachMaxLength(const Vec3& targetHandlePosition) const {
     const LineRenderer* r = line.Get();
-    if (inert_ || !r || r->positionCount() < 2) return false;
+    if (!Usable() || !r || r->positionCount() < 2) return false;
     const std::vector<Vec3>& p = r->positions();
     float total = 0;
     for (size_t i = 0; i + 2 < p.size(); ++i) total += glm::length(p[i + 1] - p[i]);
@@ -231,6 +244,7 @@ float ColorBase::GetLineLength() const {
 // ---- pillars ----
 
 void ColorBase::UpdateCloseByPillars() {
+    if (!Usable()) return;
     pillarScratch_.clear();
     world().FindObjectsOfType(pillarScratch_);
     const Color c = baseMaterial->color();
@@ -257,7 +271,7 @@ void ColorBase::CheckForOtherBasesPillars() {
 }
 
 bool ColorBase::CheckForLinePillarCollision(const std::vector<Vec3>& _linePoints) {
-    if (inert_) return false;
+    if (!Usable()) return false;
     bool any = false;
     Transform& pillars = pillarsParent->transform();
     for (size_t i = 0; i < pillars.childCount(); ++i) {
@@ -278,20 +292,21 @@ bool ColorBase::CheckForLinePillarCollision(const std::vector<Vec3>& _linePoints
 }
 
 void ColorBase::SetErrorState() {
-    if (inert_) return;
+    if (!Usable()) return;
     Transform& pillars = pillarsParent->transform();
     for (size_t i = 0; i < pillars.childCount(); ++i)
         if (Pillar* p = PillarOfChild(i); p && !p->isLit) p->SetErrorState(errorColor);
 }
 
 void ColorBase::UnlitLitPillars() {
+    if (!Usable()) return;
     const Color c = baseMaterial->color();
     for (const Ref<Pillar>& ref : pillarsLitByThisColorBase)
         if (Pillar* p = ref.Get()) p->Reset(c);
 }
 
 bool ColorBase::IsLevelComplete() const {
-    if (inert_) return false;
+    if (!Usable()) return false;
     Transform& pillars = pillarsParent->transform();
     for (size_t i = 0; i < pillars.childCount(); ++i) {
         const Pillar* p = PillarOfChild(i);
@@ -303,7 +318,7 @@ bool ColorBase::IsLevelComplete() const {
 // ---- end points, validity, breaks ----
 
 bool ColorBase::CheckForEndPoint() {
-    if (inert_) return false;
+    if (!Usable()) return false;
     if (auto* input = world().GetSystem<InputSystem>(); input && input->PointerHeld()) return false;
     finishScratch_.clear();
     world().FindObjectsWithTag("Finish", finishScratch_);
@@ -340,6 +355,7 @@ bool ColorBase::CheckForEndPoint() {
 }
 
 void ColorBase::SetAsValid() {
+    if (!Usable()) return;
     isValid = true;
     SpendMove();
     handle->Lock();
@@ -356,7 +372,7 @@ void ColorBase::SetAsValid() {
 }
 
 void ColorBase::pickedUpAfterValid() {
-    if (inert_ || !isValid) return;
+    if (!Usable() || !isValid) return;
     isValid = false;
     Raise(onColorBaseBroken);
     UnlitLitPillars();
@@ -366,7 +382,7 @@ void ColorBase::pickedUpAfterValid() {
 }
 
 void ColorBase::BreakChain(Vec2 intersectionPoint) {
-    if (inert_) return;
+    if (!Usable()) return;
     SpendMove();
     fakeChainManager->Break(intersectionPoint);
     InitializeLine();
@@ -378,7 +394,7 @@ void ColorBase::BreakChain(Vec2 intersectionPoint) {
 }
 
 void ColorBase::BreakChain() {
-    if (inert_) return;
+    if (!Usable()) return;
     fakeChainManager->OldBreak();
     handle->ResetHandle();
     isValid = false;

@@ -130,11 +130,14 @@ class ColorBase : public Component {
     void OnSceneStart() override;
 
   private:
+    // Not inert, and every referenced object still there; the first time one is gone, logs the
+    // missing fields and turns inert.
+    bool Usable() const;
     Pillar* PillarOfChild(size_t i) const;
     void SpendMove();
     Vec3 HandlePosition() const;
 
-    bool inert_ = false;
+    mutable bool inert_ = false;
     // Reused by the per-update passes, never shrunk.
     std::vector<Pillar*> pillarScratch_;
     std::vector<GameObject*> finishScratch_;

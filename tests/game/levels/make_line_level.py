@@ -9,7 +9,8 @@ Five bases, each in its own part of the board so that their lines meet only wher
           by its end point (claims, validity, pick-up).
   Green   has no pillars and a short chain (length limit; valid at once; crossed by Purple).
   Purple  is dragged across Green's line and the slab "PurpleSlab", whose collider is not on the
-          obstacle layer (a crossing that colours without wrapping).
+          obstacle layer (a crossing that colours without wrapping), and on across Orange's.
+  Orange  stands beyond the slab, made after Green: a line that crosses both meets Green first.
 Lines run 0.5 above the board (y = 0); obstacles stand 1 high from the board.
 """
 import json
@@ -88,6 +89,7 @@ level = {
                    [(-10, 17.5, False), (-7, 14, True)], 30, 50),
         base_group("Green", "Green", (10, 10), (10, 12), (10, 14.5), [], 5, 20),
         base_group("Purple", "Purple", (7, 11), (8, 11), (6, 8), [], 30, 20),
+        base_group("Orange", "Orange", (11.5, 10), (11.5, 11.6), (14, 8), [], 30, 20),
         {"name": "Obstacles", "children": [
             obstacle("RedBlock", -4, -1, 1, 1),
             obstacle("RedPost", -1, 3, 0.4, 0.4),
