@@ -97,17 +97,85 @@ def level_07():
 
 
 def level_08():
-    lv = LineLevel("line_08", moves=2, width=6, height=12,
-                   comment="A long board: when the handle passes the middle the camera glides up.")
-    lv.trapdoor("Door", (-0.5, 5.5), "green", open_dir=(1, 0))
-    lv.ball("Ball", (-0.5, 5.5))
+    lv = LineLevel("line_08", moves=2, width=6, height=14,
+                   comment="A long board: when the handle passes the middle the camera glides up to its far end.")
+    lv.trapdoor("Door", (-0.5, 6.5), "green", open_dir=(1, 0))
+    lv.ball("Ball", (-0.5, 6.5))
     lv.obstacle("Block", (0.5, 1.0), (3.0, 0.8))
-    lv.camera_volume("LookAhead", (0, 0.5), (6, 1.5), target=(0, 13.6, -2.4))
-    lv.base("green", at=(-0.5, -4.2), handle=(-0.5, -3.3), end=(-0.5, 4.3), max_length=13, end_opens="Door")
-    return lv, [("drag", [(-0.5, -3.3), (-1.6, -0.2), (-1.6, 2.2), (-0.5, 4.3)])]
+    lv.camera_volume("LookAhead", (0, 2.2), (6, 1.0), target=(0, 13.6, -1.6))
+    lv.base("green", at=(-0.5, -4.2), handle=(-0.5, -3.3), end=(-0.5, 5.3), max_length=13, end_opens="Door")
+    return lv, [("drag", [(-0.5, -3.3), (-1.6, -0.2), (-1.6, 2.4), (-0.5, 5.3)])]
 
 
-LEVELS = [level_01, level_02, level_03, level_04, level_05, level_06, level_07]
+def level_09():
+    lv = LineLevel("line_09", moves=3,
+                   comment="A door under the slot: open it with the line first, then the turned piece drops.")
+    lv.piece("Bar", (0.5, 1.5), [(-1, 0), (0, 0), (1, 0)], 1, "sky")
+    lv.trapdoor("SlotDoor", (0.5, 1.5), "red", open_dir=(0, 1), size=(3, 1), cut=False, switch_at=(-1.8, 2.6))
+    lv.base("red", at=(-1.5, -3.2), handle=(-1.5, -2.3), end=(-1.8, 1.6), max_length=6, end_opens="SlotDoor")
+    return lv, [("drag", [(-1.5, -2.3), (-1.8, 1.6)]), ("tap", (0.5, 1.5))]
+
+
+def level_10():
+    lv = LineLevel("line_10", moves=3, comment="The bar blocks the gap: turn it away, then pull the line through.")
+    lv.obstacle("WallLeft", (-1.75, 0.5), (2.5, 0.5))
+    lv.obstacle("WallRight", (2.25, 0.5), (1.5, 0.5))
+    lv.piece("Bar", (0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "lime", counts=False)
+    lv.trapdoor("Door", (0.5, 3.5), "blue", open_dir=(-1, 0))
+    lv.ball("Ball", (0.5, 3.5))
+    lv.base("blue", at=(0.5, -3.2), handle=(0.5, -2.3), end=(0.5, 2.4), max_length=8, end_opens="Door")
+    return lv, [("tap", (0.5, 0.5)), ("drag", [(0.5, -2.3), (0.5, 2.4)])]
+
+
+def level_11():
+    lv = LineLevel("line_11", moves=2, comment="Two posts to wrap on a short chain.")
+    lv.trapdoor("Door", (2.5, 3.5), "green", open_dir=(-1, 0))
+    lv.ball("Ball", (2.5, 3.5))
+    lv.obstacle("Block", (1.0, 1.0), (3.0, 0.6))
+    lv.base("green", at=(-2.0, -3.2), handle=(-2.0, -2.3), end=(2.0, 2.5), max_length=10.5, end_opens="Door",
+            pillars=[(-1.0, -1.0), (-0.7, 1.3)])
+    return lv, [("drag", [(-2.0, -2.3), (-0.2, -1.6), (-0.2, -0.4), (-1.6, 0.2), (-1.6, 1.9), (0.0, 2.3),
+                          (2.0, 2.5)])]
+
+
+def level_12():
+    lv = LineLevel("line_12", moves=3, comment="Blue opens the gate for red; red's ring lets the ball go.")
+    lv.obstacle("WallLeft", (-2.0, 0.0), (2.0, 0.5))
+    lv.obstacle("WallRight", (1.75, 0.0), (2.5, 0.5))
+    lv.wall_door("Gate", (-0.5, 0.0), (1.0, 0.5), "blue", switch_at=(-2.5, -1.0))
+    lv.trapdoor("Door", (-2.5, 3.5), "red", open_dir=(1, 0))
+    lv.ball("Ball", (-2.5, 3.5))
+    lv.obstacle("Post", (-1.5, 2.0), (0.6, 0.6))
+    lv.base("blue", at=(-2.5, -3.2), handle=(-2.5, -2.3), end=(-2.2, -1.2), max_length=4, end_opens="Gate")
+    lv.base("red", at=(1.5, -3.2), handle=(1.5, -2.3), end=(-2.3, 2.3), max_length=10, end_opens="Door")
+    return lv, [("drag", [(-2.5, -2.3), (-2.2, -1.2)]),
+                ("drag", [(1.5, -2.3), (-0.5, -0.8), (-0.5, 1.0), (-0.5, 2.6), (-2.3, 2.3)])]
+
+
+def level_13():
+    lv = LineLevel("line_13", moves=3, comment="Green holds the lock's way clear; blue bumps the key.")
+    lv.lock("Lock", (2.5, 3.5), "blue", key_at=(1.5, 2.0), jump_to=(-2.6, 3.6))
+    lv.ball("Ball", (2.5, 3.5))
+    lv.wall_door("Gate", (1.0, 0.5), (1.0, 0.5), "green", switch_at=(-2.5, -0.8))
+    lv.obstacle("WallLeft", (-1.25, 0.5), (3.5, 0.5))
+    lv.obstacle("WallRight", (2.25, 0.5), (1.5, 0.5))
+    lv.base("green", at=(-2.5, -3.2), handle=(-2.5, -2.3), end=(-2.2, -1.0), max_length=4, end_opens="Gate")
+    lv.base("blue", at=(1.0, -3.2), handle=(1.0, -2.3), end=(-1.5, 2.5), max_length=9)
+    return lv, [("drag", [(-2.5, -2.3), (-2.2, -1.0)]), ("drag", [(1.0, -2.3), (1.0, 1.6), (1.5, 1.6)], 0)]
+
+
+def level_14():
+    lv = LineLevel("line_14", moves=4, comment="Two lines and a piece: open the slot, turn the piece, then the last door.")
+    lv.piece("Corner", (-1.5, 1.5), [(0, 0), (1, 0), (0, 1)], 2, "violet")
+    lv.trapdoor("SlotDoor", (-1.0, 2.0), "red", open_dir=(0, -1), size=(2, 2), cut=False, switch_at=(-2.6, 0.6))
+    lv.base("red", at=(-2.0, -3.2), handle=(-2.0, -2.3), end=(-2.5, 0.2), max_length=5, end_opens="SlotDoor")
+    lv.obstacle("Block", (1.5, 0.0), (2.0, 0.6))
+    lv.base("blue", at=(1.5, -3.2), handle=(1.5, -2.3), end=(1.5, 2.5), max_length=8)
+    return lv, [("drag", [(-2.0, -2.3), (-2.5, 0.2)]), ("tap", (-1.5, 1.5)), ("tap", (-1.5, 1.5))]
+
+
+LEVELS = [level_01, level_02, level_03, level_04, level_05, level_06, level_07, level_08, level_09, level_10,
+          level_11, level_12, level_13, level_14]
 
 
 def frames_for(path):
