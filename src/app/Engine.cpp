@@ -83,6 +83,9 @@ void ApplyProjectSettings(World& world, const ProjectSettings& project) {
     s.queryOnlyLayers = LayerMask();
     for (const std::string& name : project.physics.queryOnlyLayers)
         if (const int layer = project.FindLayer(name); layer >= 0) s.queryOnlyLayers.value |= 1u << layer;
+    s.debrisLayers = LayerMask();
+    for (const std::string& name : project.physics.debrisLayers)
+        if (const int layer = project.FindLayer(name); layer >= 0) s.debrisLayers.value |= 1u << layer;
     if (!physics->SetSettings(s)) {
         Log::Write("assets/project.json: physics settings refused; defaults kept");
         return;

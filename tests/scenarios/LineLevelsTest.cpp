@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedLevels.h"
 #include "game/chains/GoalManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LevelManager.h"
@@ -21,7 +22,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFlowKit.h"
-#include "ShippedLevels.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -80,7 +80,8 @@ TEST_P(LineLevelPhysics, ShutDoorsHoldTheBallAndOpenOnesLetItFall) {
     std::vector<LockMechanic*> locks;
     game.world().FindObjectsOfType(locks);
     ASSERT_FALSE(doors.empty() && locks.empty()) << "the level holds nothing back";
-    if (!game.world().Find("LevelManager/Level/Ball")) GTEST_SKIP() << "a piece, not a ball, completes this level";
+    if (!game.world().Find("LevelManager/Level/Ball"))
+        GTEST_SKIP() << "a piece, not a ball, completes this level";
     for (DoorMechanic* d : doors) d->OpenDoor();
     for (LockMechanic* l : locks) l->DoUnlock(l->lockMechanicColor);
     for (int i = 0; i < 5 * 60 && !Completed(); ++i) game.Step();
@@ -270,4 +271,23 @@ TEST(Doors, AShutGateHoldsTheHandleBackAndAnOpenOneLetsItThrough) {
     Drag(game, {{red.position().x, red.position().z}, {1.0f, 2.5f}});
     EXPECT_GT(red.position().z, 2.0f);
     EXPECT_TRUE(Find(game, "Base_red")->GetComponent<ColorBase>()->IsValid());
+}
+
+// Each line level played badly (over-long drags that break the chain, one per move of the budget)
+// reaches the game-over screen and keeps the level index where it was.
+TEST_P(LineLevelSolution, BadPlaySpendsTheBudgetAndFailsTheLevel) {
+    const int stored = tether::testing::GameIndexOf(GetParam());
+    ASSERT_GE(stored, 0);
+    GameFixture game;
+    ASSERT_TRUE(game.store().SetInt("LEVEL", stored).ok());
+    game.Load("Main");
+    game.Step();
+    ASSERT_TRUE(game.PlayScript(std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/" + GetParam() +
+                                "_bad.txt"));
+    for (int i = 0; i < 30 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::GameOver; ++i)
+        game.Step();
+    EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::GameOver) << GetParam();
+    EXPECT_LE(GameController::Instance->movesCount, 0);
+    EXPECT_FALSE(GameController::Instance->alreadyLevelComplete);
+    EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored);
 }

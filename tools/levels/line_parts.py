@@ -136,7 +136,7 @@ class LineLevel:
         name = name or "Base_" + color
         self.colors.add(color)
         path = f"Level/{name}"
-        self.bases.append(name)
+        self.bases.append((name, at, handle, max_length))
         bx, bz = at
         hx, hz = handle
         ex, ez = end

@@ -219,6 +219,36 @@ def solution_script(name, steps):
     return "\n".join(lines) + "\n", frame
 
 
+def bad_play_script(lv):
+    """Over-long drags of the first base's handle, one per move of the budget: each breaks the chain and
+    spends a move, and the level fails once the budget is gone."""
+    _, (bx, bz), (hx, hz), max_length = lv.bases[0]
+    # The farther of the two top corners in view; the point on the way there just past the chain's reach.
+    best = None
+    for cx in (-3.6, 3.6):
+        cz = 9.0
+        d = math.dist((bx, bz), (cx, cz))
+        if best is None or d > best[0]:
+            best = (d, cx, cz)
+    d, cx, cz = best
+    if d < max_length + 0.5:
+        sys.exit(f"{lv.name}: no point in view lies beyond the chain's reach for the bad play")
+    f = min(1.0, (max_length + 0.5) / d)
+    target = (bx + (cx - bx) * f, bz + (cz - bz) * f)
+    lines = [f"# {lv.name}: bad play, {lv.moves} over-long drags of {lv.bases[0][0]}'s handle: each breaks the chain"]
+    frame = FIRST_FRAME
+    for _ in range(lv.moves):
+        path = [(hx, hz), target]
+        n = frames_for(path)
+        lines.append(f"{frame} down ground {hx:.3f} {hz:.3f}")
+        for i in range(1, n + 1):
+            x, z = point_along(path, i / n)
+            lines.append(f"{frame + i} move ground {x:.3f} {z:.3f}")
+        lines.append(f"{frame + n + 2} up ground {target[0]:.3f} {target[1]:.3f}")
+        frame += n + 2 + GAP_FRAMES
+    return "\n".join(lines) + "\n"
+
+
 def main():
     sol_dir = os.path.join(ROOT, "tests", "scenarios", "solutions")
     os.makedirs(sol_dir, exist_ok=True)
@@ -236,6 +266,8 @@ def main():
         script, last = solution_script(lv.name, steps)
         with open(os.path.join(sol_dir, lv.name + ".txt"), "w") as f:
             f.write(script)
+        with open(os.path.join(sol_dir, lv.name + "_bad.txt"), "w") as f:
+            f.write(bad_play_script(lv))
         index.append(f"{lv.name} {lv.moves} {shortest} levels/{lv.name}.json")
         print(f"{lv.name}: budget {lv.moves}, solution {shortest} steps, last frame {last}")
     with open(os.path.join(sol_dir, "line_levels.txt"), "w") as f:

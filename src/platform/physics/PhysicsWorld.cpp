@@ -55,6 +55,12 @@ bool PairWanted(const btCollisionObject* a, const btCollisionObject* b) {
         return p && p->m_collisionFilterMask == 0;
     };
     if (queryOnly(a) || queryOnly(b)) return false;
+    // Debris bodies carry their own filter group: they meet only colliders without a body.
+    const auto debris = [](const btCollisionObject* o) {
+        const btBroadphaseProxy* p = o->getBroadphaseHandle();
+        return p && (p->m_collisionFilterGroup & kDebrisFilterGroup) != 0;
+    };
+    if ((debris(a) && tb->body) || (debris(b) && ta->body)) return false;
     if (ta->body == tb->body) return false;
     if (IsTrigger(ta) && IsTrigger(tb)) return false;
     if ((ta->body && IsEmptyBody(ta)) || (tb->body && IsEmptyBody(tb))) return false;
@@ -234,7 +240,11 @@ void PhysicsWorld::AddBody(Rigidbody& comp) {
     comp.state_ = &b;
     bodies_.push_back(std::move(state));
     SetBodyPose(b, true);
-    world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    const bool debris = settings_.debrisLayers.Contains(comp.gameObject().layer());
+    world_->addRigidBody(b.body.get(),
+                         debris ? int(btBroadphaseProxy::DefaultFilter | kDebrisFilterGroup)
+                                : int(btBroadphaseProxy::DefaultFilter),
+                         btBroadphaseProxy::AllFilter);
     b.body->forceActivationState(DISABLE_DEACTIVATION);
     b.velocity = comp.velocity;
     b.angularVelocity = comp.angularVelocity;

@@ -190,6 +190,8 @@ struct TriggerEvent {
 class PhysicsWorld;
 
 // Pair rules shared by the broadphase filter and the dispatcher (see PhysicsSystem.h).
+// The broadphase group bit of bodies on the settings' debris layers (one Bullet leaves to users).
+constexpr int kDebrisFilterGroup = 1 << 6;
 bool PairWanted(const btCollisionObject* a, const btCollisionObject* b);
 
 class Dispatcher final : public btCollisionDispatcher {
