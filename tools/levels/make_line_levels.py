@@ -1,6 +1,7 @@
 """Writes the line-puzzle and mixed level files and their recorded solutions.
 
     python3 tools/levels/make_line_levels.py          (from the repository root)
+    python3 tools/levels/make_line_levels.py --check  (writes nothing; exit 1 if a file differs: CTest runs it)
 
 Outputs: assets/levels/line_NN.json (one template per level), the line materials merged into
 assets/materials.json, tests/scenarios/solutions/line_NN.txt (a solution as scripted drags and taps on
@@ -250,6 +251,19 @@ def bad_play_script(lv):
 
 
 def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+
+    def output(path, text):
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text:
+            return
+        if check:
+            stale.append(os.path.relpath(path, ROOT))
+            return
+        with open(path, "w") as f:
+            f.write(text)
+
     sol_dir = os.path.join(ROOT, "tests", "scenarios", "solutions")
     os.makedirs(sol_dir, exist_ok=True)
     mats_path = os.path.join(ROOT, "assets", "materials.json")
@@ -260,21 +274,17 @@ def main():
         lv, steps = make()
         symbols.check_distinct([COLORS[c][0] for c in lv.colors], lv.name)
         shortest = sum(step[2] if len(step) > 2 else 1 for step in steps)
-        with open(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), "w") as f:
-            json.dump(lv.build(), f, indent=1)
-            f.write("\n")
+        output(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), json.dumps(lv.build(), indent=1) + "\n")
         script, last = solution_script(lv.name, steps)
-        with open(os.path.join(sol_dir, lv.name + ".txt"), "w") as f:
-            f.write(script)
-        with open(os.path.join(sol_dir, lv.name + "_bad.txt"), "w") as f:
-            f.write(bad_play_script(lv))
+        output(os.path.join(sol_dir, lv.name + ".txt"), script)
+        output(os.path.join(sol_dir, lv.name + "_bad.txt"), bad_play_script(lv))
         index.append(f"{lv.name} {lv.moves} {shortest} levels/{lv.name}.json")
-        print(f"{lv.name}: budget {lv.moves}, solution {shortest} steps, last frame {last}")
-    with open(os.path.join(sol_dir, "line_levels.txt"), "w") as f:
-        f.write("\n".join(index) + "\n")
-    with open(mats_path, "w") as f:
-        json.dump(dict(sorted(mats.items())), f, indent=1)
-        f.write("\n")
+        if not check:
+            print(f"{lv.name}: budget {lv.moves}, solution {shortest} moves, last frame {last}")
+    output(os.path.join(sol_dir, "line_levels.txt"), "\n".join(index) + "\n")
+    output(mats_path, json.dumps(dict(sorted(mats.items())), indent=1) + "\n")
+    if stale:
+        sys.exit("out of date with tools/levels (run python3 tools/levels/make_line_levels.py): " + ", ".join(stale))
 
 
 if __name__ == "__main__":
