@@ -166,13 +166,17 @@ def level_13():
 
 
 def level_14():
-    lv = LineLevel("line_14", moves=4, comment="Two lines and a piece: open the slot, turn the piece, then the last door.")
+    lv = LineLevel("line_14", moves=5,
+                   comment="Two doors under one slot: both rings must be taken before the corner, turned twice, can drop.")
     lv.piece("Corner", (-1.5, 1.5), [(0, 0), (1, 0), (0, 1)], 2, "violet")
     lv.trapdoor("SlotDoor", (-1.0, 2.0), "red", open_dir=(0, -1), size=(2, 2), cut=False, switch_at=(-2.6, 0.6))
+    lv.trapdoor("SlotDoorLow", (-1.0, 2.0), "blue", open_dir=(1, 0), size=(2, 2), cut=False, lower=True,
+                switch_at=(0.3, 0.6))
     lv.base("red", at=(-2.0, -3.2), handle=(-2.0, -2.3), end=(-2.5, 0.2), max_length=5, end_opens="SlotDoor")
     lv.obstacle("Block", (1.5, 0.0), (2.0, 0.6))
-    lv.base("blue", at=(1.5, -3.2), handle=(1.5, -2.3), end=(1.5, 2.5), max_length=8)
-    return lv, [("drag", [(-2.0, -2.3), (-2.5, 0.2)]), ("tap", (-1.5, 1.5)), ("tap", (-1.5, 1.5))]
+    lv.base("blue", at=(1.5, -3.2), handle=(1.5, -2.3), end=(1.5, 2.5), max_length=8, end_opens="SlotDoorLow")
+    return lv, [("drag", [(-2.0, -2.3), (-2.5, 0.2)]), ("drag", [(1.5, -2.3), (2.7, -1.0), (2.7, 1.0), (1.5, 2.5)]),
+                ("tap", (-1.5, 1.5)), ("tap", (-1.5, 1.5))]
 
 
 LEVELS = [level_01, level_02, level_03, level_04, level_05, level_06, level_07, level_08, level_09, level_10,
