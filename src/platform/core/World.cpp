@@ -30,6 +30,8 @@ World::~World() {
     // Destroyed calls for the scene's objects, roots in order, children first.
     std::vector<GameObject*> roots = roots_;
     for (GameObject* r : roots) CallDestroyed(r);
+    startList_.items.clear();
+    updateList_.items.clear();
     components_.clear();
     objects_.clear();
     roots_.clear();
@@ -116,9 +118,11 @@ void World::RefreshActivation(GameObject* object) {
         const bool live = active && c->enabled_ && c->created_;
         if (live && !c->liveEnabled_) {
             c->liveEnabled_ = true;
+            SyncLive(c);
             c->OnEnabled();
         } else if (!live && c->liveEnabled_) {
             c->liveEnabled_ = false;
+            SyncLive(c);
             c->OnDisabled();
         }
     }
@@ -243,6 +247,7 @@ void World::KeepAcrossLoads(GameObject* root) {
 void World::RetireComponent(Component* c) {
     if (c->liveEnabled_) {
         c->liveEnabled_ = false;
+        SyncLive(c);
         c->OnDisabled();
     }
     if (c->created_ && !c->destroyPending_) {
@@ -290,7 +295,41 @@ void World::DestroyComponentNow(Component* c) {
     HandleTable::Release(c->handle());
 }
 
+void World::SyncLive(Component* c) {
+    SetMembership(startList_, c, c->inStartList_, c->liveEnabled_ && !c->started_);
+    SetMembership(updateList_, c, c->inUpdateList_, c->liveEnabled_ && c->started_);
+}
+
+void World::SetMembership(LiveList& list, Component* c, bool& member, bool want) {
+    if (member == want) return;
+    member = want;
+    if (!want) {
+        list.stale = true;
+        return;
+    }
+    auto it = std::lower_bound(list.items.begin(), list.items.end(), c->serial_,
+                               [](const Component* x, uint64_t serial) { return x->serial_ < serial; });
+    if (it != list.items.end() && *it == c) return;  // left and came back before a compaction
+    const size_t at = size_t(it - list.items.begin());
+    list.items.insert(it, c);
+    if (list.cursor != LiveList::kNotWalking && at <= list.cursor) ++list.cursor;
+}
+
+void World::Compact(LiveList& list, bool Component::*member) {
+    if (!list.stale || list.cursor != LiveList::kNotWalking) return;
+    std::erase_if(list.items, [member](const Component* c) { return !(c->*member); });
+    list.stale = false;
+}
+
+void World::CompactLiveLists() {
+    Compact(startList_, &Component::inStartList_);
+    Compact(updateList_, &Component::inUpdateList_);
+}
+
 void World::PruneObjects() {
+    // Destroyed components have left the live lists (retiring clears their flags): drop the entries
+    // before the components are freed.
+    CompactLiveLists();
     std::erase_if(components_, [](Component* c) { return c->destroyPending_; });
     std::erase_if(objects_, [](GameObject* o) { return o->destroyPending_; });
     // Components destroyed on their own are removed from their (surviving) objects.
@@ -542,13 +581,16 @@ void World::Step(double realDeltaSeconds) {
     if (!pendingScene_.empty()) DoSceneLoad();
 
     phase_ = 3;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->started_ && c->IsActiveAndEnabled()) {
-            c->started_ = true;
-            c->OnSceneStart();
-        }
+    // The walk sees components that become live during it after its cursor (made by a start call).
+    for (startList_.cursor = 0; startList_.cursor < startList_.items.size(); ++startList_.cursor) {
+        Component* c = startList_.items[startList_.cursor];
+        if (!c->inStartList_) continue;
+        c->started_ = true;
+        SyncLive(c);
+        c->OnSceneStart();
     }
+    startList_.cursor = LiveList::kNotWalking;
+    CompactLiveLists();
 
     phase_ = 4;
     fixedAccumulator_ += time_.deltaTime;
@@ -564,11 +606,13 @@ void World::Step(double realDeltaSeconds) {
     if (steps == 8) fixedAccumulator_ = 0;  // too slow to keep up: drop the backlog
 
     phase_ = 5;
-    const size_t count = components_.size();  // components made during updates wait for next frame
-    for (size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->IsActiveAndEnabled()) c->OnUpdate();
+    // Components made during updates are not started, so they wait for next frame.
+    for (updateList_.cursor = 0; updateList_.cursor < updateList_.items.size(); ++updateList_.cursor) {
+        Component* c = updateList_.items[updateList_.cursor];
+        if (c->inUpdateList_) c->OnUpdate();
     }
+    updateList_.cursor = LiveList::kNotWalking;
+    CompactLiveLists();
 
     phase_ = 6;
     RunScheduledCalls();

@@ -183,6 +183,17 @@ private:
         Ref<GameObject> object;
         double due;
     };
+    // Components in creation (serial) order that phases 3 and 5 visit, kept up to date as components
+    // become live or stop being live, so that a frame never walks every component nor checks parent
+    // chains. Leaving a list only clears the component's flag; the entry is dropped by Compact, which
+    // runs outside the walks and before destroyed components are freed. Entries inserted during a walk
+    // before its cursor are not visited in that walk (as with an index loop over creation order).
+    struct LiveList {
+        static constexpr size_t kNotWalking = SIZE_MAX;
+        std::vector<Component*> items;
+        size_t cursor = kNotWalking;
+        bool stale = false;
+    };
 
     GameObject* NewObject(std::string name);
     void RegisterComponent(Component* c);
@@ -192,6 +203,11 @@ private:
     void DestroyComponentNow(Component* c);
     // OnDisabled (if it was live) then OnDestroyed (if it was created), once.
     void RetireComponent(Component* c);
+    // Called whenever a component's liveEnabled_ or started_ changed: puts it in or out of the lists.
+    void SyncLive(Component* c);
+    static void SetMembership(LiveList& list, Component* c, bool& member, bool want);
+    static void Compact(LiveList& list, bool Component::*member);
+    void CompactLiveLists();
     void CallDestroyed(GameObject* object);
     void DoSceneLoad();
     void RunScheduledCalls();
@@ -201,10 +217,12 @@ private:
     Sequence* FindSequence(uint64_t id);
     void PruneObjects();
 
-    std::vector<std::unique_ptr<GameObject>> owned_;   // creation order
-    std::vector<GameObject*> objects_;                 // same order, for queries
-    std::vector<GameObject*> roots_;                   // scene roots in order
-    std::vector<Component*> components_;               // creation order
+    std::vector<std::unique_ptr<GameObject>> owned_;  // creation order
+    std::vector<GameObject*> objects_;                // same order, for queries
+    std::vector<GameObject*> roots_;                  // scene roots in order
+    std::vector<Component*> components_;              // creation order
+    LiveList startList_;                              // live, not started
+    LiveList updateList_;                             // live, started
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;

@@ -419,3 +419,70 @@ TEST_F(WorldTest, TimeAdvancesByExactFrames) {
 }
 
 }  // namespace
+
+// The frame walks live lists, not every component: switching components and objects on and off
+// during the walks keeps creation order, and what an index loop over creation order would call.
+TEST_F(WorldTest, SwitchingOnAndOffDuringTheWalksKeepsCreationOrder) {
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B");
+    GameObject* c = world.CreateObject("C");
+    GameObject* d = world.CreateObject("D");
+    Probe* pa = a->AddComponent<Probe>();
+    Probe* pb = b->AddComponent<Probe>();
+    Probe* pc = c->AddComponent<Probe>();
+    d->AddComponent<Probe>();
+    Frame();
+    Take();
+
+    // B switches C off and A on again; C is not called, A (behind the cursor) waits for next frame.
+    pa->SetEnabled(false);
+    pb->onUpdate = [&](Probe&) {
+        pc->SetEnabled(false);
+        pa->SetEnabled(true);
+    };
+    Take();
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"B.update", "C.disabled", "A.enabled", "D.update"}));
+    pb->onUpdate = nullptr;
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update", "B.update", "D.update"}));
+
+    // Off and on again within one frame (no compaction between): one call, in its place.
+    pa->onUpdate = [&](Probe&) {
+        pc->SetEnabled(true);
+        pc->SetEnabled(false);
+        pc->SetEnabled(true);
+    };
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update", "C.enabled", "C.disabled", "C.enabled", "B.update", "C.update",
+                             "D.update"}));
+    pa->onUpdate = nullptr;
+
+    // An object switched off by an earlier update loses its later calls; one switched on again before
+    // its turn gets them.
+    pb->onUpdate = [&](Probe&) { d->SetActive(false); };
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update", "B.update", "D.disabled", "C.update"}));
+    pb->onUpdate = [&](Probe&) { d->SetActive(true); };
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update", "B.update", "D.enabled", "C.update", "D.update"}));
+    pb->onUpdate = nullptr;
+
+    // A component added during the start walk starts in the same walk; one destroyed is dropped from
+    // the lists before it is freed (AddressSanitizer watches the next frames).
+    GameObject* e = world.CreateObject("E");
+    Probe* pe = e->AddComponent<Probe>();
+    pe->onStart = [&](Probe&) { world.CreateObject("F")->AddComponent<Probe>(); };
+    Take();
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"E.start", "F.created", "F.enabled", "F.start", "A.update", "B.update",
+                             "C.update", "D.update", "E.update", "F.update"}));
+    world.Destroy(pc);
+    world.Destroy(b);
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update", "B.update", "C.update", "D.update", "E.update", "F.update",
+                             "B.disabled", "B.destroyed", "C.disabled", "C.destroyed"}));
+    Frame(2);
+    EXPECT_EQ(Take(), (Calls{"A.update", "D.update", "E.update", "F.update", "A.update", "D.update",
+                             "E.update", "F.update"}));
+}
