@@ -217,12 +217,12 @@ private:
     Sequence* FindSequence(uint64_t id);
     void PruneObjects();
 
-    std::vector<std::unique_ptr<GameObject>> owned_;  // creation order
-    std::vector<GameObject*> objects_;                // same order, for queries
-    std::vector<GameObject*> roots_;                  // scene roots in order
-    std::vector<Component*> components_;              // creation order
-    LiveList startList_;                              // live, not started
-    LiveList updateList_;                             // live, started
+    std::vector<std::unique_ptr<GameObject>> owned_;   // creation order
+    std::vector<GameObject*> objects_;                 // same order, for queries
+    std::vector<GameObject*> roots_;                   // scene roots in order
+    std::vector<Component*> components_;               // creation order
+    LiveList startList_;                               // live, not started
+    LiveList updateList_;                              // live, started
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;
