@@ -56,6 +56,8 @@ bool PairWanted(const btCollisionObject* a, const btCollisionObject* b) {
 }
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    // Two objects at rest (a sleeping body, a static collider) keep the contacts they had.
+    if (!a->isActive() && !b->isActive()) return false;
     return PairWanted(a, b) && a->checkCollideWith(b) && b->checkCollideWith(a);
 }
 
@@ -148,10 +150,26 @@ void PhysicsWorld::Place(ColliderState& c) {
     PoseStandalone(c);
     world_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     world_->updateSingleAabb(c.object.get());
+    // A static solid is at rest: Bullet neither refreshes its box every step (PoseStandalone does when it
+    // moves) nor tests it against bodies that sleep. Triggers stay awake so that entries are seen.
+    if (!c.body && !c.trigger) c.object->forceActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::WakeTouching(const btCollisionObject* object) {
+    const int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == object   ? m->getBody1()
+                                         : m->getBody1() == object ? m->getBody0()
+                                                                   : nullptr;
+        if (other && !other->isStaticOrKinematicObject())
+            const_cast<btCollisionObject*>(other)->activate(true);
+    }
 }
 
 void PhysicsWorld::Unplace(ColliderState& c) {
     if (c.object) {
+        WakeTouching(c.object.get());
         world_->removeCollisionObject(c.object.get());
         c.object.reset();
     }
@@ -220,13 +238,15 @@ void PhysicsWorld::AddBody(Rigidbody& comp) {
     b.body = std::make_unique<btRigidBody>(info);
     b.tag = BulletTag{&b, nullptr};
     b.body->setUserPointer(&b.tag);
-    b.body->setSleepingThresholds(0, 0);
+    // A dynamic body slower than this for Bullet's deactivation time (2 s), with all it touches, sleeps
+    // until something changes it or wakes its island; kinematic bodies never sleep.
+    b.body->setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
     b.body->forceActivationState(DISABLE_DEACTIVATION);
     comp.state_ = &b;
     bodies_.push_back(std::move(state));
     SetBodyPose(b, true);
     world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    b.body->forceActivationState(DISABLE_DEACTIVATION);
+    b.body->forceActivationState(ACTIVE_TAG);
     b.velocity = comp.velocity;
     b.angularVelocity = comp.angularVelocity;
     b.body->setLinearVelocity(ToBt(comp.velocity));
@@ -242,6 +262,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& comp) {
     BodyState* b = comp.state_;
     if (!b) return;
     DropJointsOf(*b);
+    WakeTouching(b->body.get());
     world_->removeRigidBody(b->body.get());
     comp.state_ = nullptr;
     DropPairsOf(b->serial);
@@ -285,16 +306,22 @@ void PhysicsWorld::RemoveJoint(HingeJoint& comp) {
 
 // ---- per-step sync ----
 
-void PhysicsWorld::ApplyFields(BodyState& b, float dt) {
+bool PhysicsWorld::ApplyFields(BodyState& b, float dt) {
     Rigidbody& rb = *b.component;
     btRigidBody& body = *b.body;
-    if (rb.isKinematic != b.kinematic) SetKinematic(b, rb.isKinematic);
+    bool changed = false;
+    if (rb.isKinematic != b.kinematic) {
+        SetKinematic(b, rb.isKinematic);
+        changed = true;
+    }
     const float mass = std::max(rb.mass, 1e-6f);
     if (mass != b.mass) {
         b.mass = mass;
         ApplyMass(b);
+        changed = true;
     }
     if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || dt != b.dampingDt) {
+        changed = true;
         b.drag = rb.drag;
         b.angularDrag = rb.angularDrag;
         b.dampingDt = dt;
@@ -302,6 +329,7 @@ void PhysicsWorld::ApplyFields(BodyState& b, float dt) {
     }
     const Vec3 gravity = rb.useGravity ? settings_.gravity : Vec3(0.0f);
     if (!b.gravityApplied || rb.useGravity != b.useGravity || gravity != b.appliedGravity) {
+        changed = true;
         b.gravityApplied = true;
         b.useGravity = rb.useGravity;
         b.appliedGravity = gravity;
@@ -311,6 +339,7 @@ void PhysicsWorld::ApplyFields(BodyState& b, float dt) {
         body.setGravity(ToBt(gravity));
     }
     if (rb.constraints != b.constraints) {
+        changed = true;
         b.constraints = rb.constraints;
         body.setLinearFactor(LinearFactors(b.constraints));
         body.setAngularFactor(AngularFactors(b.constraints));
@@ -320,9 +349,11 @@ void PhysicsWorld::ApplyFields(BodyState& b, float dt) {
         }
     }
     if (rb.collisionDetectionMode != b.ccd) {
+        changed = true;
         b.ccd = rb.collisionDetectionMode;
         MarkDirty(b);
     }
+    return changed;
 }
 
 void PhysicsWorld::SetKinematic(BodyState& b, bool kinematic) {
@@ -346,7 +377,7 @@ void PhysicsWorld::SetKinematic(BodyState& b, bool kinematic) {
         b.angularVelocity = rb.angularVelocity;
     }
     body.clearForces();
-    body.forceActivationState(DISABLE_DEACTIVATION);
+    body.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     // Bullet keeps a gravity force per body scaled by its mass: set it again for the new mass.
     body.setGravity(ToBt(b.appliedGravity));
 }
@@ -354,9 +385,10 @@ void PhysicsWorld::SetKinematic(BodyState& b, bool kinematic) {
 void PhysicsWorld::SyncBody(BodyState& b, float dt) {
     Rigidbody& rb = *b.component;
     btRigidBody& body = *b.body;
-    ApplyFields(b, dt);
+    bool wake = ApplyFields(b, dt);
     const Transform& t = rb.transform();
     const bool moved = !b.stamp.Matches(t, nullptr);
+    wake = wake || moved;
     if (moved && Abs3(t.lossyScale()) != b.scale) MarkDirty(b);
     // Children: a child that left for another body is rebound; a moved or resized one rebuilds.
     scratchColliders_.clear();
@@ -374,6 +406,7 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
     }
     for (ColliderState* c : scratchColliders_) Rebind(*c);
     if (b.dirty) {
+        wake = true;
         Rebuild(b);
     } else if (moved) {
         SetBodyPose(b, b.dynamic());
@@ -383,11 +416,17 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
         if (rb.velocity != b.velocity) {
             body.setLinearVelocity(ToBt(rb.velocity) * body.getLinearFactor());
             b.velocity = rb.velocity;
+            wake = true;
         }
         if (rb.angularVelocity != b.angularVelocity) {
             body.setAngularVelocity(ToBt(rb.angularVelocity) * body.getAngularFactor());
             b.angularVelocity = rb.angularVelocity;
+            wake = true;
         }
+        if (rb.pendingForce_ != Vec3(0.0f) || rb.pendingImpulse_ != Vec3(0.0f) ||
+            rb.pendingTorque_ != Vec3(0.0f) || rb.pendingSpin_ != Vec3(0.0f))
+            wake = true;
+        if (wake) body.activate(true);
         if (rb.pendingForce_ != Vec3(0.0f)) body.applyCentralForce(ToBt(rb.pendingForce_));
         if (rb.pendingImpulse_ != Vec3(0.0f)) body.applyCentralImpulse(ToBt(rb.pendingImpulse_));
         if (rb.pendingTorque_ != Vec3(0.0f)) body.applyTorque(ToBt(rb.pendingTorque_));
@@ -409,11 +448,13 @@ void PhysicsWorld::SyncStandalone(ColliderState& c) {
         return;
     }
     if (ShapeOutdated(c, moved) && EnsureShape(c)) {
+        WakeTouching(c.object.get());
         c.object->setCollisionShape(c.shape ? c.shape.get() : &emptyShape_);
         if (c.object->getBroadphaseHandle())
             world_->getPairCache()->cleanProxyFromPairs(c.object->getBroadphaseHandle(), dispatcher_.get());
         PoseStandalone(c);
     } else if (moved) {
+        WakeTouching(c.object.get());
         PoseStandalone(c);
     }
 }
@@ -433,6 +474,8 @@ void PhysicsWorld::Sync(float dt) {
 
 void PhysicsWorld::DestroyConstraint(JointState& j) {
     if (j.constraint) {
+        if (j.a) j.a->body->activate(true);
+        if (j.b) j.b->body->activate(true);
         world_->removeConstraint(j.constraint.get());
         j.constraint.reset();
     }
@@ -497,6 +540,8 @@ void PhysicsWorld::SyncJoint(JointState& j) {
     }
     if (h.useLimits) j.constraint->setLimit(h.limits.min * kDegToRad, h.limits.max * kDegToRad);
     world_->addConstraint(j.constraint.get(), b != nullptr);
+    a->body->activate(true);
+    if (b) b->body->activate(true);
     j.a = a;
     j.b = b;
     j.revisionA = a->frameRevision;
@@ -539,15 +584,17 @@ void PhysicsWorld::WriteBack() {
         b->component->velocity = b->velocity;
         b->component->angularVelocity = b->angularVelocity;
     }
-    for (auto& [depth, b] : scratchOrder_) b->stamp.Record(b->component->transform(), nullptr);
+    for (auto& [depth, b] : scratchOrder_) {
+        b->stamp.Record(b->component->transform(), nullptr);
+        // Bullet refreshed boxes before the step moved the bodies; refresh the moved ones for queries.
+        if (b->body->isActive()) RefreshAabb(b->body.get());
+    }
 }
 
 void PhysicsWorld::Step(float dt) {
     Sync(dt);
     world_->stepSimulation(dt, 0, dt);
     WriteBack();
-    // Bullet refreshes bounding boxes before it detects collisions; refresh them now for queries.
-    world_->updateAabbs();
     ScanContacts();
 }
 

@@ -207,6 +207,10 @@ public:
 
 class PhysicsWorld {
 public:
+    // Below these speeds (m/s, rad/s) a dynamic body counts as at rest and may fall asleep.
+    static constexpr float kSleepLinearSpeed = 0.05f;
+    static constexpr float kSleepAngularSpeed = 0.05f;
+
     explicit PhysicsWorld(const PhysicsSettings& settings);
     ~PhysicsWorld();
 
@@ -254,6 +258,8 @@ private:
     void RebindSubtree(GameObject& root);
     void MarkDirty(BodyState& b);
     void FlushPendingSlow();
+    // Wakes the dynamic bodies in contact with `object` (it is moving, changing or going away).
+    void WakeTouching(const btCollisionObject* object);
 
     // Shapes and poses (PhysicsShapes.cpp).
     void RefreshAabb(btCollisionObject* o) {
@@ -270,7 +276,8 @@ private:
     void SyncBody(BodyState& b, float dt);
     void SyncStandalone(ColliderState& c);
     void SyncJoint(JointState& j);
-    void ApplyFields(BodyState& b, float dt);
+    // True when a field changed (the body is woken).
+    bool ApplyFields(BodyState& b, float dt);
     void SetKinematic(BodyState& b, bool kinematic);
     void DestroyConstraint(JointState& j);
     void DropJointsOf(BodyState& b);

@@ -111,6 +111,10 @@ public:
 
     // Whether the physics system currently simulates this body (active, enabled, system present).
     bool isSimulated() const { return state_ != nullptr; }
+    // A dynamic body that has been at rest, with everything it touches, for two seconds sleeps: it is
+    // not moved until a change to it (a field, its pose, a force, its colliders, a joint) or a moving
+    // body or collider touching it wakes it. Kinematic bodies never sleep.
+    bool IsSleeping() const;
 
 protected:
     void OnEnabled() final;
