@@ -78,7 +78,12 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
 // ---- construction ----
 
 PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : settings_(settings) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools sized to a board of a few hundred colliders (Bullet's defaults hold 4096 of each, and
+    // touch every page of them up front); past them Bullet falls back to the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kContactPoolSize;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -210,6 +210,8 @@ public:
     // Below these speeds (m/s, rad/s) a dynamic body counts as at rest and may fall asleep.
     static constexpr float kSleepLinearSpeed = 0.05f;
     static constexpr float kSleepAngularSpeed = 0.05f;
+    // Contact manifolds and collision algorithms held in pools before Bullet turns to the heap.
+    static constexpr int kContactPoolSize = 512;
 
     explicit PhysicsWorld(const PhysicsSettings& settings);
     ~PhysicsWorld();
