@@ -104,7 +104,18 @@ void World::RegisterComponent(Component* c) {
     components_.push_back(c);
 }
 
+void World::UpdateActiveInHierarchy(GameObject* object) {
+    object->activeInHierarchy_ = object->ComputeActiveInHierarchy();
+    for (GameObject* child : object->transform_.children_) UpdateActiveInHierarchy(child);
+}
+
 void World::RefreshActivation(GameObject* object) {
+    // The whole subtree's flags first, so that calls made below read the state they are about.
+    UpdateActiveInHierarchy(object);
+    RefreshCalls(object);
+}
+
+void World::RefreshCalls(GameObject* object) {
     const bool active = object->activeInHierarchy();
     // Components may add components or children from their calls: index loops, sizes re-read.
     for (size_t i = 0; i < object->components_.size(); ++i) {
@@ -127,7 +138,7 @@ void World::RefreshActivation(GameObject* object) {
         }
     }
     for (size_t i = 0; i < object->transform_.children_.size(); ++i)
-        RefreshActivation(object->transform_.children_[i]);
+        RefreshCalls(object->transform_.children_[i]);
 }
 
 namespace {
@@ -279,6 +290,7 @@ void World::DestroyNow(GameObject* object) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->destroyPending_ = true;
+        o->activeInHierarchy_ = false;
         for (auto& c : o->components_) {
             StopSequences(c.get());
             HandleTable::Release(c->handle());

@@ -209,6 +209,10 @@ private:
     static void Compact(LiveList& list, bool Component::*member);
     void CompactLiveLists();
     void CallDestroyed(GameObject* object);
+    // Recomputes activeInHierarchy for `object` and below.
+    static void UpdateActiveInHierarchy(GameObject* object);
+    // Created, enabled and disabled calls for `object` and below, by their flags.
+    void RefreshCalls(GameObject* object);
     void DoSceneLoad();
     void RunScheduledCalls();
     void ResumeSequences(bool endOfFrame);
