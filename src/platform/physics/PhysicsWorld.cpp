@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -12,7 +14,69 @@ namespace tether::detail {
 
 namespace {
 
-bool IsTrigger(const BulletTag* t) { return t->collider && t->collider->trigger; }
+// ---- Bullet's heap ----
+// Bullet allocates and frees small arrays inside every step (a compound shape's contact lists, pair
+// arrays). Its allocations go through size-classed free lists instead, so that a steady step reuses
+// what the step before freed and never reaches the heap. Blocks are kept, not given back: the lists
+// are bounded by the peak use. Installed before main(), ahead of any Bullet allocation; process-wide.
+class BulletHeap {
+  public:
+    static void* Allocate(size_t size) {
+        const size_t granules = std::max<size_t>(1, (size + kGranule - 1) / kGranule);
+        if (granules > kClasses) return Tag(std::malloc(sizeof(Header) + size), 0);
+        std::lock_guard<std::mutex> lock(mutex_);
+        Free*& head = free_[granules - 1];
+        if (Free* block = head) {
+            head = block->next;
+            return Tag(block, granules);
+        }
+        return Tag(std::malloc(sizeof(Header) + granules * kGranule), granules);
+    }
+    static void Release(void* p) {
+        if (!p) return;
+        Header* h = static_cast<Header*>(p) - 1;
+        if (h->granules == 0) {
+            std::free(h);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        Free* block = reinterpret_cast<Free*>(h);
+        Free*& head = free_[h->granules - 1];
+        block->next = head;
+        head = block;
+    }
+
+  private:
+    static constexpr size_t kGranule = 16;
+    static constexpr size_t kClasses = 64;  // blocks up to 1 KiB; larger ones go to the heap each time
+    struct alignas(16) Header {
+        size_t granules;  // size class; 0: straight from the heap
+    };
+    struct Free {
+        Free* next;
+    };
+    static void* Tag(void* raw, size_t granules) {
+        if (!raw) return nullptr;
+        Header* h = static_cast<Header*>(raw);
+        h->granules = granules;
+        return h + 1;
+    }
+    static inline std::mutex mutex_;
+    static inline Free* free_[kClasses] = {};
+};
+
+// Under AddressSanitizer Bullet keeps the plain heap, so that a block used after Bullet freed it is
+// still caught.
+#if !defined(__SANITIZE_ADDRESS__)
+const bool kBulletHeapInstalled = [] {
+    btAlignedAllocSetCustom(&BulletHeap::Allocate, &BulletHeap::Release);
+    return true;
+}();
+#endif
+
+bool IsTrigger(const BulletTag* t) {
+    return t->collider && t->collider->trigger;
+}
 
 // A body's own Bullet object with no solid collider has an empty shape and meets nothing.
 bool IsEmptyBody(const BulletTag* t) { return !t->collider && t->body->solids.empty(); }
