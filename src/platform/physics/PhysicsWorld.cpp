@@ -447,6 +447,7 @@ void PhysicsWorld::SetKinematic(BodyState& b, bool kinematic) {
     }
     body.clearForces();
     body.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    b.restSteps = 0;
     // Bullet keeps a gravity force per body scaled by its mass: set it again for the new mass.
     body.setGravity(ToBt(b.appliedGravity));
 }
@@ -500,6 +501,16 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
         if (rb.pendingImpulse_ != Vec3(0.0f)) body.applyCentralImpulse(ToBt(rb.pendingImpulse_));
         if (rb.pendingTorque_ != Vec3(0.0f)) body.applyTorque(ToBt(rb.pendingTorque_));
         if (rb.pendingSpin_ != Vec3(0.0f)) body.applyTorqueImpulse(ToBt(rb.pendingSpin_));
+    }
+    if (!b.dynamic()) {
+        if (wake) {
+            b.restSteps = 0;
+            if (body.getActivationState() != DISABLE_DEACTIVATION)
+                body.forceActivationState(DISABLE_DEACTIVATION);
+        } else if (++b.restSteps == kKinematicRestSteps) {
+            // A kinematic body left where it is sleeps too: its contacts with what is at rest keep.
+            body.forceActivationState(ISLAND_SLEEPING);
+        }
     }
     rb.pendingForce_ = rb.pendingImpulse_ = rb.pendingTorque_ = rb.pendingSpin_ = Vec3(0.0f);
     b.preStep = body.getWorldTransform();

@@ -128,6 +128,7 @@ struct BodyState {
     CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
     Vec3 appliedGravity{0.0f};
     Vec3 velocity{0.0f}, angularVelocity{0.0f};  // as last written to or read from Bullet
+    int restSteps = 0;                           // kinematic: steps since it last moved or changed
     // Pose before the step, for exact freezing.
     btTransform preStep = btTransform::getIdentity();
 
@@ -210,6 +211,9 @@ public:
     // Below these speeds (m/s, rad/s) a dynamic body counts as at rest and may fall asleep.
     static constexpr float kSleepLinearSpeed = 0.05f;
     static constexpr float kSleepAngularSpeed = 0.05f;
+    // Steps a kinematic body must stay where it is before it sleeps (one for Bullet's velocity of it to
+    // fall to zero).
+    static constexpr int kKinematicRestSteps = 2;
     // Contact manifolds and collision algorithms held in pools before Bullet turns to the heap.
     static constexpr int kContactPoolSize = 512;
 
