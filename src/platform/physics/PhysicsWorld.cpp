@@ -501,6 +501,9 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
         SetBodyPose(b, b.dynamic());
         b.stamp.Record(t, nullptr);
     }
+    // What rests on a body that is moved (a door panel sliding away under a ball) must fall with it:
+    // resting bodies sleep, and Bullet wakes them only for new contacts.
+    if (moved) WakeTouching(&body);
     if (b.dynamic()) {
         if (rb.velocity != b.velocity) {
             body.setLinearVelocity(ToBt(rb.velocity) * body.getLinearFactor());

@@ -466,3 +466,23 @@ TEST_F(BodyTest, ABodyAtRestSleepsAndEveryChangeWakesIt) {
 
 }  // namespace
 }  // namespace tether::test
+
+namespace tether::test {
+
+// A ball asleep on a kinematic panel falls once the panel is moved away from under it (a trapdoor
+// opening long after the ball came to rest).
+TEST_F(PhysicsTest, ABallAsleepOnAMovedPanelFalls) {
+    GameObject* panel = Object("Panel", {0, 0, 0});
+    Box(panel, Vec3(2, 0.1f, 2));
+    Body(panel, /*kinematic=*/true);
+    GameObject* ball = Object("Ball", {0, 0.4f, 0});
+    ball->AddComponent<SphereCollider>()->radius = 0.3f;
+    Rigidbody* rb = Body(ball);
+    Frame(240);
+    ASSERT_TRUE(rb->IsSleeping()) << "the ball came to rest and sleeps";
+    panel->transform().SetPosition({3, -1, 0});
+    Frame(30);
+    EXPECT_LT(ball->transform().position().y, -0.5f);
+}
+
+}  // namespace tether::test
