@@ -121,6 +121,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tether_start() {
     eo.dataDir = kDataDir;
     eo.assetsDir = kAssetsDir;
     eo.logToFile = false;  // the browser's console is the log; a file would only grow in its storage
+    tether::Log::SetVerbose(true);  // so every line, diagnostics included, reaches the console
     if (ViewportWidth() > 0 && ViewportHeight() > 0) {
         eo.windowWidth = ViewportWidth();
         eo.windowHeight = ViewportHeight();

@@ -213,24 +213,7 @@ TEST(ColorSymbols, SymbolsHiddenInOneRunStayHiddenInTheNext) {
     fs::remove_all(dir, ec);
 }
 
-std::string ReadSource(const std::string& rel) {
-    std::ifstream in(std::string(TETHER_SOURCE_DIR) + "/" + rel);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The game scene with one line level as its only template, started.
-void StartLineLevel(GameFixture& game, const std::string& name) {
-    std::string scene = ReadSource("assets/scenes/Main.json");
-    const size_t open = scene.find('[', scene.find("\"levelTemplates\""));
-    const size_t close = scene.find(']', open);
-    ASSERT_NE(close, std::string::npos);
-    scene = scene.substr(0, open) + "[\"levels/" + name + ".json\"]" + scene.substr(close + 1);
-    game.AddFile("scenes/OneLevel.json", scene);
-    game.Load("OneLevel");
-    game.Step(2);
-}
+void StartLineLevel(GameFixture& game, const std::string& name) { tether::testing::StartOneLevel(game, name); }
 
 TEST(ColorSymbols, EachGoalEntryShowsTheSymbolOfItsColour) {
     GameFixture game;

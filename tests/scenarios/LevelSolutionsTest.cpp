@@ -20,27 +20,9 @@ using tether::testing::GameSceneLevels;
 
 namespace {
 
-struct ShippedLevel {
-    std::string name;
-    int budget = 0;
-    int shortest = 0;
-};
+using ShippedLevel = tether::testing::IndexedLevel;
 
-// The shape levels' index (levels.txt, written by tools/levels/make_levels.py) or the line levels'
-// (line_levels.txt, by make_line_levels.py).
-std::vector<ShippedLevel> ReadIndex(const char* file = "levels.txt") {
-    std::vector<ShippedLevel> out;
-    std::ifstream in(std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/" + file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream s(line);
-        ShippedLevel l;
-        s >> l.name >> l.budget >> l.shortest;
-        out.push_back(l);
-    }
-    return out;
-}
+std::vector<ShippedLevel> ReadIndex(const char* file = "levels.txt") { return tether::testing::ReadLevelIndex(file); }
 
 std::string SolutionPath(const std::string& level) {
     return std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/" + level + ".txt";

@@ -30,36 +30,13 @@ using tether::testing::GameFixture;
 
 namespace {
 
-std::string ReadSource(const std::string& rel) {
-    std::ifstream in(std::string(TETHER_SOURCE_DIR) + "/" + rel);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> LineLevelNames() {
     std::vector<std::string> out;
-    std::istringstream in(ReadSource("tests/scenarios/solutions/line_levels.txt"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        out.push_back(line.substr(0, line.find(' ')));
-    }
+    for (const auto& l : tether::testing::ReadLevelIndex("line_levels.txt")) out.push_back(l.name);
     return out;
 }
 
-// The game scene with `level` as its only template, started.
-void StartLevel(GameFixture& game, const std::string& level) {
-    std::string scene = ReadSource("assets/scenes/Main.json");
-    const size_t open = scene.find('[', scene.find("\"levelTemplates\""));
-    const size_t close = scene.find(']', open);
-    ASSERT_NE(open, std::string::npos);
-    scene = scene.substr(0, open) + "[\"levels/" + level + ".json\"]" + scene.substr(close + 1);
-    game.AddFile("scenes/OneLevel.json", scene);
-    game.Load("OneLevel");
-    game.Step(2);
-    ASSERT_NE(game.world().Find("LevelManager/Level"), nullptr) << level;
-}
+void StartLevel(GameFixture& game, const std::string& level) { tether::testing::StartOneLevel(game, level); }
 
 bool Completed() {
     return UiFlowKit::Instance() && GameController::Instance &&
@@ -119,26 +96,6 @@ TEST(LineLevelGoals, ThePanelCountsTheRingsStillToFill) {
 
 namespace {
 
-struct LineLevelEntry {
-    std::string name;
-    int budget = 0;
-    int spent = 0;
-};
-
-std::vector<LineLevelEntry> LineLevelIndex() {
-    std::vector<LineLevelEntry> out;
-    std::istringstream in(ReadSource("tests/scenarios/solutions/line_levels.txt"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream s(line);
-        LineLevelEntry e;
-        s >> e.name >> e.budget >> e.spent;
-        out.push_back(e);
-    }
-    return out;
-}
-
 class LineLevelSolution : public ::testing::TestWithParam<std::string> {};
 
 }  // namespace
@@ -146,8 +103,8 @@ class LineLevelSolution : public ::testing::TestWithParam<std::string> {};
 // Each line level's recorded drags, replayed as a player's touches, bring the level-complete screen
 // within the budget, spending exactly the moves the index lists.
 TEST_P(LineLevelSolution, RecordedDragsCompleteTheLevel) {
-    LineLevelEntry entry;
-    for (const LineLevelEntry& e : LineLevelIndex())
+    tether::testing::IndexedLevel entry;
+    for (const auto& e : tether::testing::ReadLevelIndex("line_levels.txt"))
         if (e.name == GetParam()) entry = e;
     // Played where the game plays it: the game scene at the level's stored index.
     const int stored = tether::testing::GameIndexOf(entry.name);
@@ -164,7 +121,7 @@ TEST_P(LineLevelSolution, RecordedDragsCompleteTheLevel) {
     for (int i = 0; i < 25 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::LevelComplete; ++i)
         game.Step();
     EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::LevelComplete) << entry.name;
-    EXPECT_EQ(gc->movesCount, entry.budget - entry.spent);
+    EXPECT_EQ(gc->movesCount, entry.budget - entry.shortest);
     EXPECT_FALSE(gc->alreadyFailed);
     EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored + 1);
 }

@@ -1,19 +1,29 @@
 #pragma once
-// Where the game plays each shipped level: the game scene's list of level templates, read from its file.
+// The shipped levels as the tests find them: where the game scene plays each one, the two indexes of
+// recorded solutions, and the game scene with one level as its only template.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/GameFixture.h"
+
 namespace tether::testing {
+
+// A file of the source tree (relative to its root) as text; empty when missing.
+inline std::string ReadSource(const std::string& rel) {
+    std::ifstream in(std::string(TETHER_SOURCE_DIR) + "/" + rel);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // The templates of the game scene, in playing order, as its file lists them.
 inline std::vector<std::string> GameSceneLevels() {
-    std::ifstream in(std::string(TETHER_SOURCE_DIR) + "/assets/scenes/Main.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
+    const std::string s = ReadSource("assets/scenes/Main.json");
     std::vector<std::string> out;
     const size_t open = s.find('[', s.find("\"levelTemplates\""));
     const size_t close = s.find(']', open);
@@ -24,11 +34,47 @@ inline std::vector<std::string> GameSceneLevels() {
     return out;
 }
 
-// The stored index at which the game plays `name`.
+// The stored index at which the game plays `name`; -1 when it does not.
 inline int GameIndexOf(const std::string& name) {
     const auto order = GameSceneLevels();
     const auto it = std::find(order.begin(), order.end(), name);
     return it == order.end() ? -1 : int(it - order.begin());
+}
+
+// One line of a solutions index: the level, its move budget, the moves its recorded solution spends.
+struct IndexedLevel {
+    std::string name;
+    int budget = 0;
+    int shortest = 0;
+};
+
+// tests/scenarios/solutions/levels.txt (the shape levels, written by tools/levels/make_levels.py) or
+// line_levels.txt (the line and mixed levels, by make_line_levels.py).
+inline std::vector<IndexedLevel> ReadLevelIndex(const std::string& file) {
+    std::vector<IndexedLevel> out;
+    std::istringstream in(ReadSource("tests/scenarios/solutions/" + file));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        IndexedLevel l;
+        s >> l.name >> l.budget >> l.shortest;
+        out.push_back(l);
+    }
+    return out;
+}
+
+// The game scene with `level` as its only template, run until the level has started.
+inline void StartOneLevel(GameFixture& game, const std::string& level) {
+    std::string scene = ReadSource("assets/scenes/Main.json");
+    const size_t open = scene.find('[', scene.find("\"levelTemplates\""));
+    const size_t close = scene.find(']', open);
+    ASSERT_NE(close, std::string::npos);
+    scene = scene.substr(0, open) + "[\"levels/" + level + ".json\"]" + scene.substr(close + 1);
+    game.AddFile("scenes/OneLevel.json", scene);
+    game.Load("OneLevel");
+    game.Step(2);
+    ASSERT_NE(game.world().Find("LevelManager/Level"), nullptr) << level;
 }
 
 }  // namespace tether::testing

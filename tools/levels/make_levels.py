@@ -13,6 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+from outputs import Outputs  # noqa: E402
 from catalog import LEVELS  # noqa: E402
 from shapes import CELL_HEIGHT, CELL_SIZE, GRAVITY, PIECE_LIFT  # noqa: E402
 import symbols  # noqa: E402
@@ -146,19 +147,8 @@ def solution_script(lv, taps):
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-
-    def output(path, text):
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text:
-            return
-        if check:
-            stale.append(os.path.relpath(path, ROOT))
-            return
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
+    out = Outputs(ROOT, check="--check" in sys.argv[1:])
+    output = out.write
 
     project = json.load(open(os.path.join(ROOT, "assets", "project.json")))
     if project["physics"]["gravity"] != [0, -GRAVITY, 0]:
@@ -193,8 +183,7 @@ def main():
         print(f"{lv.name}: {len(lv.pieces)} pieces, shortest {len(taps)}, budget {budget}, last tap frame {last}")
     output(os.path.join(sol_dir, "levels.txt"), "\n".join(index) + "\n")
     output(mats_path, json.dumps(dict(sorted(mats.items())), indent=1) + "\n")
-    if stale:
-        sys.exit("out of date with tools/levels (run python3 tools/levels/make_levels.py): " + ", ".join(stale))
+    out.finish("make_levels.py")
 
 
 if __name__ == "__main__":

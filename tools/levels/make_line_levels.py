@@ -18,6 +18,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+from outputs import Outputs  # noqa: E402
 import symbols  # noqa: E402
 from line_parts import COLORS, LineLevel, materials  # noqa: E402
 
@@ -255,18 +256,8 @@ def bad_play_script(lv):
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-
-    def output(path, text):
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text:
-            return
-        if check:
-            stale.append(os.path.relpath(path, ROOT))
-            return
-        with open(path, "w") as f:
-            f.write(text)
+    out = Outputs(ROOT, check="--check" in sys.argv[1:])
+    output = out.write
 
     sol_dir = os.path.join(ROOT, "tests", "scenarios", "solutions")
     os.makedirs(sol_dir, exist_ok=True)
@@ -283,12 +274,11 @@ def main():
         output(os.path.join(sol_dir, lv.name + ".txt"), script)
         output(os.path.join(sol_dir, lv.name + "_bad.txt"), bad_play_script(lv))
         index.append(f"{lv.name} {lv.moves} {shortest} levels/{lv.name}.json")
-        if not check:
+        if not out.check:
             print(f"{lv.name}: budget {lv.moves}, solution {shortest} moves, last frame {last}")
     output(os.path.join(sol_dir, "line_levels.txt"), "\n".join(index) + "\n")
     output(mats_path, json.dumps(dict(sorted(mats.items())), indent=1) + "\n")
-    if stale:
-        sys.exit("out of date with tools/levels (run python3 tools/levels/make_line_levels.py): " + ", ".join(stale))
+    out.finish("make_line_levels.py")
 
 
 if __name__ == "__main__":
