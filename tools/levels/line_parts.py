@@ -130,7 +130,7 @@ class LineLevel:
     # ---- colour bases ----
 
     def base(self, color, at, handle, end, max_length, pillars=(), end_opens=None, detection_steps=40,
-             name=None):
+             name=None, hint=False):
         """A colour base at `at` (x, z) whose handle starts at `handle` and whose own end point is at `end`.
         `pillars`: (x, z) posts the line must wrap to light them. `end_opens`: the door object's name."""
         name = name or "Base_" + color
@@ -156,7 +156,8 @@ class LineLevel:
              "components": [mesh({"kind": "cylinder", "radius": 0.42, "height": 0.04}, "Base_" + color),
                             {"type": "EndPoint", "isDoorMechanic": end_opens is not None,
                              "targetAdditionalMechanic": f"Level/{end_opens}" if end_opens else None}],
-             "children": [symbol(color, 0.46, 0.02),
+             "children": ([self.pulse(path + "/EndPoint/Hint", color)] if hint else []) + [
+                          symbol(color, 0.46, 0.02),
                           {"name": "Burst", "position": [0, 0.1, 0],
                            "components": [{"type": "ParticleEffect", "count": 24, "lifetime": 0.7, "speed": 3,
                                            "size": 0.12, "gravity": 4, "spreadAngle": 60, "seed": 5}]}]},
@@ -181,6 +182,43 @@ class LineLevel:
                  "endPointRenderer": f"{path}/EndPoint:MeshRenderer", "detectionSteps": detection_steps},
                 {"type": "LineCollider", "line": f"{path}/Line:LineRenderer"}],
             "children": children})
+
+    def pulse(self, path, color):
+        """A ring round an end point that swells and shrinks for ever (a tween preset), to show a new
+        player where the handle goes."""
+        return {"name": "Hint", "position": [0, 0.03, 0],
+                "components": [mesh({"kind": "torus", "radius": 0.62, "tubeRadius": 0.05}, "Lit_" + color),
+                               {"type": "TweenAnimEditor", "animType": "Scale", "animateOnStart": True,
+                                "isSequence": True, "sequenceCycles": -1,
+                                "SequencePoints": [f"{path}/Small", f"{path}/Big", f"{path}/Small"],
+                                "tweenSettings": {"duration": 0.6, "ease": "InOutSine"}}],
+                "children": [{"name": "Small", "scale": [0.85, 1, 0.85]}, {"name": "Big", "scale": [1.15, 1, 1.15]}]}
+
+    def physical_chain(self, base_name, link_length=1.5):
+        """A jointed chain hanging from a base's handle, growing and shrinking with its line (decoration on
+        the debris layer: it rests on the board and touches nothing else)."""
+        path = f"Level/{base_name}/Tether"
+        for entry in self.children:
+            if entry["name"] == base_name:
+                handle = next(c for c in entry["children"] if c["name"] == "Handle")
+                entry["children"].append({
+                    "name": "Tether",
+                    "components": [{"type": "ChainManager", "baseHinge": f"{path}/Anchor:HingeJoint",
+                                    "line": f"Level/{base_name}/Line:LineRenderer", "linksParent": f"{path}/Links",
+                                    "linkTemplate": "levels/parts/physical_chain_link_debris.json",
+                                    "linkLength": link_length}],
+                    "children": [
+                        {"name": "Anchor", "layer": "Debris", "position": handle["position"],
+                         "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
+                                        {"type": "HingeJoint", "autoConfigureConnectedAnchor": False,
+                                         "connectedBody": f"{path}/Links/Link0:Rigidbody",
+                                         "anchor": [0, 0, 0], "connectedAnchor": [0, 0.4, 0], "axis": [1, 0, 0]},
+                                        {"type": "ChainHandle", "target": f"Level/{base_name}/Handle"}]},
+                        {"name": "Links", "children": [
+                            {"template": "levels/parts/physical_chain_link_debris.json", "name": "Link0",
+                             "position": [handle["position"][0], handle["position"][1] - 0.4, handle["position"][2]]}]}]})
+                return
+        raise ValueError(base_name)
 
     def pillar(self, i, x, z, path, color):
         # A post on the Obstacle layer: lines wrap around it, and the bend point lights it.

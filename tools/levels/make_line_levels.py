@@ -33,7 +33,7 @@ def level_01():
     lv = LineLevel("line_01", moves=2, comment="A straight drag to the ring opens the trapdoor under the ball.")
     lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(1, 0))
     lv.ball("Ball", (0.5, 3.5))
-    lv.base("red", at=(0.5, -3.2), handle=(0.5, -2.3), end=(0.5, 2.2), max_length=7, end_opens="Door")
+    lv.base("red", at=(0.5, -3.2), handle=(0.5, -2.3), end=(0.5, 2.2), max_length=7, end_opens="Door", hint=True)
     return lv, [("drag", [(0.5, -2.3), (0.5, 2.2)])]
 
 
@@ -106,6 +106,7 @@ def level_08():
     lv.obstacle("Block", (0.5, 1.0), (3.0, 0.8))
     lv.camera_volume("LookAhead", (0, 2.2), (6, 1.0), target=(0, 13.6, -1.6))
     lv.base("green", at=(-0.5, -4.2), handle=(-0.5, -3.3), end=(-0.5, 5.3), max_length=13, end_opens="Door")
+    lv.physical_chain("Base_green")
     return lv, [("drag", [(-0.5, -3.3), (-1.6, -0.2), (-1.6, 2.4), (-0.5, 5.3)])]
 
 
