@@ -12,57 +12,65 @@ struct QueryFilter {
     LayerMask mask;
     bool triggers = true;
     bool Accept(const ColliderState& c) const { return mask.Contains(c.layer()) && (triggers || !c.trigger); }
-    // Broadphase test: a collider's own object is judged whole; a body's compound child by child.
+    // Broadphase test: a collider's own object is judged whole; a body's compound passes when one of
+    // its children may be reported (the narrow phase then judges child by child). A body none of whose
+    // children the filter takes is never ray-tested: every hit on it would be refused anyway.
     bool MayAccept(const btBroadphaseProxy* proxy) const {
         const BulletTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!tag) return false;
         if (tag->collider) return Accept(*tag->collider);
-        return !tag->body->solids.empty();
+        for (const ColliderState* c : tag->body->solids)
+            if (Accept(*c)) return true;
+        return false;
     }
 };
 
 class RayCallback final : public btCollisionWorld::RayResultCallback {
-public:
+  public:
     explicit RayCallback(const QueryFilter& f) : filter_(f) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter_.MayAccept(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        ColliderState* c = PhysicsWorld::Resolve(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        ColliderState* c = PhysicsWorld::Resolve(
+            r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (!c || !filter_.Accept(*c)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         collider = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
     ColliderState* collider = nullptr;
     btVector3 normal{0, 0, 0};
 
-private:
+  private:
     QueryFilter filter_;
 };
 
 class SweepCallback final : public btCollisionWorld::ConvexResultCallback {
-public:
+  public:
     explicit SweepCallback(const QueryFilter& f) : filter_(f) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter_.MayAccept(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         // Bullet reports a sphere that already overlaps a collider where it starts at fraction 0
         // (when it moves inward): such colliders are not reported.
         if (r.m_hitFraction <= 0) return m_closestHitFraction;
-        ColliderState* c = PhysicsWorld::Resolve(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        ColliderState* c = PhysicsWorld::Resolve(
+            r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (!c || !filter_.Accept(*c)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         collider = c;
         point = r.m_hitPointLocal;  // Bullet gives the world point despite the name
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
     ColliderState* collider = nullptr;
     btVector3 point{0, 0, 0}, normal{0, 0, 0};
 
-private:
+  private:
     QueryFilter filter_;
 };
 
