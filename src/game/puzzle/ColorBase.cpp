@@ -174,12 +174,13 @@ bool ColorBase::ObstacleHit(const Vec3& handlePosition, RaycastHit& hitInfo) {
     if (detectionSteps < 1) return false;
     auto* physics = world().GetSystem<PhysicsSystem>();
     if (!physics) return false;
+    // The probes in order, cast one after the other until one hits.
+    probeScratch_.clear();
     for (int32_t i = 0; i < detectionSteps; ++i) {
         const float along = float(i) * step;
-        const Vec3 probe = previousHandlePosition + Vec3(u.x * along, 0, u.z * along);
-        if (physics->Linecast(anchor, probe, obstaclesLayer, &hitInfo)) return true;
+        probeScratch_.push_back(previousHandlePosition + Vec3(u.x * along, 0, u.z * along));
     }
-    return false;
+    return physics->LinecastEach(anchor, probeScratch_, obstaclesLayer, &hitInfo) >= 0;
 }
 
 void ColorBase::AddLinePoint(const RaycastHit& hit) {

@@ -142,6 +142,7 @@ class ColorBase : public Component {
     std::vector<Pillar*> pillarScratch_;
     std::vector<GameObject*> finishScratch_;
     std::vector<ParticleEffect*> particleScratch_;
+    std::vector<Vec3> probeScratch_;
 };
 
 }  // namespace tether::game

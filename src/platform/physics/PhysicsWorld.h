@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -236,6 +237,8 @@ public:
                  QueryTriggers triggers);
     bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, LayerMask mask,
                     RaycastHit* hit, QueryTriggers triggers);
+    int LinecastEach(const Vec3& from, std::span<const Vec3> to, LayerMask mask, RaycastHit* hit,
+                     QueryTriggers triggers);
 
     float lastStep() const { return lastDt_; }
     size_t bodyCount() const { return bodies_.size(); }
@@ -305,6 +308,7 @@ private:
     std::vector<TouchRecord> records_;
     std::vector<PairKey> touching_, nextTouching_;
     std::vector<ContactEvent> contactEvents_;
+    std::vector<const btDbvtProxy*> scratchCandidates_;  // LinecastEach
     std::vector<TriggerEvent> triggerEvents_;
 };
 
