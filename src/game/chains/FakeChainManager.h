@@ -71,6 +71,9 @@ class FakeChainManager : public Component {
   private:
     void AddLink();
     void PlaceLinks();
+    // Whether linksParent or one of its ancestors has moved, been reparented or changed since the
+    // last call (always true on the first); records the chain as it is now.
+    bool LinksParentMoved();
     // Gives a loose link its collider and body, pinned to the previous link of its strand (or fixed in
     // place when it is the first link of the base-side strand).
     void Loosen(GameObject& link, Rigidbody* previous, bool pinned, bool flung);
@@ -78,6 +81,19 @@ class FakeChainManager : public Component {
     // A chain visual missing its line, link template or links parent stays inert and says so once.
     bool Usable();
     bool reportedUnusable_ = false;
+    // What each link was last placed from, and its pose version right after: a link the same on
+    // every count is left where it is. Kept across frames, grown only.
+    struct PlacedLink {
+        tether::Handle link;
+        uint64_t version = 0;
+        Vec3 position{0.0f}, direction{0.0f};
+    };
+    std::vector<PlacedLink> placed_;
+    struct ChainLink {
+        const Transform* transform;  // compared, never dereferenced
+        uint64_t version;
+    };
+    std::vector<ChainLink> parentChain_;
 };
 
 }  // namespace tether::game
