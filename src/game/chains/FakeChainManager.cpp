@@ -151,30 +151,13 @@ void FakeChainManager::AddLink() {
     if (Renderer* r = RootRenderer(*link)) r->material().SetColor(chainColor);
 }
 
-bool FakeChainManager::LinksParentMoved() {
-    size_t i = 0;
-    bool moved = false;
-    for (const Transform* t = &linksParent->transform(); t; t = t->parent(), ++i) {
-        if (i < parentChain_.size() && parentChain_[i].transform == t &&
-            parentChain_[i].version == t->version())
-            continue;
-        moved = true;
-        if (i < parentChain_.size())
-            parentChain_[i] = {t, t->version()};
-        else
-            parentChain_.push_back({t, t->version()});
-    }
-    if (i != parentChain_.size()) moved = true;
-    parentChain_.resize(i);
-    return moved;
-}
-
 void FakeChainManager::PlaceLinks() {
     const Transform& links = linksParent->transform();
     const size_t count = std::min(links.childCount(), positions.size());
     // A link's pose follows from its target and its parent's world pose alone: a link whose target,
     // parent chain and own pose are all as it was last placed would be placed exactly where it is.
-    const bool parentMoved = LinksParentMoved();
+    const bool parentMoved = !parentStamp_.Matches(links, nullptr);
+    if (parentMoved) parentStamp_.Record(links, nullptr);
     if (placed_.size() < count) placed_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         Transform& link = *links.GetChild(i);

@@ -11,6 +11,7 @@
 // when the link is copied from fakeChainLink; positions and directions keep their capacity.
 #include <vector>
 
+#include "platform/core/PoseStamp.h"
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/LineRenderer.h"
@@ -71,9 +72,6 @@ class FakeChainManager : public Component {
   private:
     void AddLink();
     void PlaceLinks();
-    // Whether linksParent or one of its ancestors has moved, been reparented or changed since the
-    // last call (always true on the first); records the chain as it is now.
-    bool LinksParentMoved();
     // Gives a loose link its collider and body, pinned to the previous link of its strand (or fixed in
     // place when it is the first link of the base-side strand).
     void Loosen(GameObject& link, Rigidbody* previous, bool pinned, bool flung);
@@ -89,11 +87,8 @@ class FakeChainManager : public Component {
         Vec3 position{0.0f}, direction{0.0f};
     };
     std::vector<PlacedLink> placed_;
-    struct ChainLink {
-        const Transform* transform;  // compared, never dereferenced
-        uint64_t version;
-    };
-    std::vector<ChainLink> parentChain_;
+    // linksParent's chain up to the root as the links were last placed under it.
+    PoseStamp parentStamp_;
 };
 
 }  // namespace tether::game
