@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "game/ChainScene.h"
 #include "game/chains/FakeChainManager.h"
 
@@ -75,9 +75,9 @@ void BM_FourChainsFollowingMovingLines(benchmark::State& state) {
     long long frames = 0;
     for (auto _ : state) {
         MoveLines(++frame);
-        const long long before = bench::Allocations();
+        const long long before = tether::heap::Allocations();
         game.Step();
-        allocations += bench::Allocations() - before;
+        allocations += tether::heap::Allocations() - before;
         ++frames;
     }
     if (LinkCount() != 30 * kChains) state.SkipWithError("the link count changed while the lines moved");
@@ -111,20 +111,20 @@ void BM_BreakFrame(benchmark::State& state) {
         // The loose links' remaining frames (the 60th frame after the break destroys them); the first
         // few settle the pair caches of the new bodies.
         for (int f = 1; f < 59; ++f) {
-            const long long before = bench::Allocations();
+            const long long before = tether::heap::Allocations();
             const auto t0 = std::chrono::steady_clock::now();
             game.Step();
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            const long long made = bench::Allocations() - before;
+            const long long made = tether::heap::Allocations() - before;
             looseSeconds += s;
             worstLooseFrame = std::max(worstLooseFrame, s);
             looseAllocations += made;
             if (f >= 10) looseSteadyAllocations += made;
             ++looseFrames;
         }
-        const long long beforeCleanUp = bench::Allocations();
+        const long long beforeCleanUp = tether::heap::Allocations();
         game.Step();
-        cleanUpAllocations = bench::Allocations() - beforeCleanUp;
+        cleanUpAllocations = tether::heap::Allocations() - beforeCleanUp;
         if (chain.transform().Find(FakeChainManager::kBrokenLinksName))
             state.SkipWithError("the loose links outlived their second");
         state.ResumeTiming();

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "game/objects/Raycaster.h"
 #include "game/puzzle/ColorBase.h"
 #include "platform/physics/BoxCollider.h"
@@ -164,14 +164,14 @@ void BM_UpdateLineBesideRawCasts(benchmark::State& state) {
     double oursNs = 0, rawNs = 0, engineNs = 0;
     long long allocations = 0, updates = 0, rawHits = 0;
     for (auto _ : state) {
-        const long long before = bench::Allocations();
+        const long long before = tether::heap::Allocations();
         const auto t0 = Clock::now();
         for (int i = 0; i < kBatch / 2; ++i) {
             level.red->UpdateLine(level.b);
             level.red->UpdateLine(level.a);
         }
         const auto t1 = Clock::now();
-        allocations += bench::Allocations() - before;
+        allocations += tether::heap::Allocations() - before;
         for (int i = 0; i < kBatch / 2; ++i) {
             rawHits += RawCasts(bullet, level.castsToB, accepted);
             rawHits += RawCasts(bullet, level.castsToA, accepted);
@@ -256,11 +256,11 @@ void BM_DragFrame(benchmark::State& state) {
     long long allocations = 0, frames = 0, rawHits = 0, planeMisses = 0;
     for (auto _ : state) {
         const Vec3 from = level.red->previousHandlePosition;
-        const long long before = bench::Allocations();
+        const long long before = tether::heap::Allocations();
         const auto t0 = Clock::now();
         frame();
         const auto t1 = Clock::now();
-        allocations += bench::Allocations() - before;
+        allocations += tether::heap::Allocations() - before;
         level.Casts(from, level.red->previousHandlePosition, lineCasts);
         const Ray ray = camera->ScreenPointToRay(game.input().PointerPosition());
         const Vec3 rayEnd = ray.origin + ray.direction * game::Raycaster::kRayLength;

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 
@@ -166,11 +166,12 @@ void BM_SteadyPhysicsFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) frame();  // crates come to rest; every list has grown to size
     long long perFrame = 0;
     for (auto _ : state) {
-        const long long before = bench::Allocations();
+        const long long before = heap::Allocations();
         frame();
-        perFrame = bench::Allocations() - before;
+        perFrame = heap::Allocations() - before;
     }
-    // Counts the engine's own allocations; Bullet allocates through malloc, outside this count.
+    // Every allocation of the step counts, Bullet's included (they go through the physics module's
+    // free lists, which a steady step only reuses).
     state.counters["allocations_per_frame"] = double(perFrame);
     if (perFrame != 0) state.SkipWithError("a steady physics frame allocated");
 }

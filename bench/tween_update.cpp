@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "platform/core/World.h"
 #include "platform/tween/TweenSystem.h"
 
@@ -79,9 +79,9 @@ void BM_SteadyTweenFrameAllocations(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) world.Step(kFrame);  // past every first cycle
     long long perFrame = 0;
     for (auto _ : state) {
-        const long long before = bench::Allocations();
+        const long long before = heap::Allocations();
         world.Step(kFrame);
-        perFrame = bench::Allocations() - before;
+        perFrame = heap::Allocations() - before;
         if (perFrame != 0) break;
     }
     state.counters["allocations_per_frame"] = static_cast<double>(perFrame);
@@ -115,9 +115,9 @@ void BM_TweenChurnAllocations(benchmark::State& state) {
     long long total = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        const long long before = bench::Allocations();
+        const long long before = heap::Allocations();
         world.Step(kFrame);
-        total += bench::Allocations() - before;
+        total += heap::Allocations() - before;
         ++frames;
     }
     state.counters["allocations_per_frame"] = static_cast<double>(total) / static_cast<double>(frames);

@@ -59,6 +59,9 @@ void ReportCoincidentRenderers(const GameObject& root, const std::string& label,
     }
 }
 
+// Rumble needs SDL's controller subsystem, which is started once the first frames are up.
+constexpr uint64_t kControllersAfterFrame = 30;
+
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -83,6 +86,9 @@ void ApplyProjectSettings(World& world, const ProjectSettings& project) {
     s.queryOnlyLayers = LayerMask();
     for (const std::string& name : project.physics.queryOnlyLayers)
         if (const int layer = project.FindLayer(name); layer >= 0) s.queryOnlyLayers.value |= 1u << layer;
+    s.debrisLayers = LayerMask();
+    for (const std::string& name : project.physics.debrisLayers)
+        if (const int layer = project.FindLayer(name); layer >= 0) s.debrisLayers.value |= 1u << layer;
     if (!physics->SetSettings(s)) {
         Log::Write("assets/project.json: physics settings refused; defaults kept");
         return;
@@ -148,7 +154,7 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
     if (headless_) {
         w.AddSystem(std::make_unique<RenderSystem>());
     } else {
-        if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+        haptics->StartControllersAfter(kControllersAfterFrame);
         WindowSettings ws;
         ws.width = options.windowWidth;
         ws.height = options.windowHeight;

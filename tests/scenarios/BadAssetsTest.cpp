@@ -52,7 +52,7 @@ const Damage kDamages[] = {
     {"EmptyLevelList", "scenes/Main.json", R"("levelTemplates": \[[^\]]*\])", R"("levelTemplates": [])",
      "assets/scenes/Main.json: LevelManager: levelTemplates: must not be empty"},
     {"LevelWithoutLevelComponent", "levels/level_03.json", R"(\{\s*"type": "Level"[^}]*\})", "",
-     "assets/scenes/Main.json: LevelManager: levelTemplates[2]: levels/level_03.json has no Level component"},
+     "assets/scenes/Main.json: LevelManager: levelTemplates[3]: levels/level_03.json has no Level component"},
     {"BootNamesNoScene", "scenes/Boot.json", R"("levelToLoad": "Main")", R"("levelToLoad": "Mian")",
      "assets/scenes/Boot.json: Boot: levelToLoad: names no scene"},
     {"UnknownShader", "materials.json", R"re(("BoardDark": \{\s*"shader": )"lit")re", R"re($1"toon")re",

@@ -6,6 +6,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "ShippedLevels.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -46,7 +47,7 @@ bool Inside(const Quad& q, Vec2 p, float margin) {
 }
 
 TEST(BoardFrame, EveryShippedBoardLiesInsideItsFrameOnScreen) {
-    for (int index = 0; index < 10; ++index) {
+    for (int index = 0; index < int(tether::testing::GameSceneLevels().size()); ++index) {
         GameFixture game;
         ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
         game.Load("Main");

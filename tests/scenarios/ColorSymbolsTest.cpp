@@ -29,6 +29,7 @@
 #include "platform/ui/UiFlowKit.h"
 #include "platform/ui/UiStyle.h"
 #include "platform/ui/UiSystem.h"
+#include "ShippedLevels.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -124,7 +125,7 @@ TEST(ColorSymbols, EveryShippedLevelGivesEachColourItsOwnSymbolAndEveryPieceAndH
             EXPECT_EQ(SymbolsUnder(slots->GetChild(i)->gameObject()).size(), 1u)
                 << file << ": " << slots->GetChild(i)->gameObject().name();
     }
-    EXPECT_EQ(shapeLevels, 10);
+    EXPECT_GE(shapeLevels, 10) << "the shape levels and the mixed ones";
     EXPECT_GE(acrossLevels.size(), 6u) << "the six piece colours";
 }
 
@@ -134,7 +135,7 @@ Vec2 ScreenCentre(const Component* c) {
 
 TEST(ColorSymbols, TheToggleHidesAndShowsEverySymbolOfALevelAtOnceAndIsKept) {
     GameFixture game;
-    ASSERT_TRUE(game.store().SetInt(LevelManager::kLevelKey, 8).ok());  // level 9: four pieces
+    ASSERT_TRUE(game.store().SetInt(LevelManager::kLevelKey, tether::testing::GameIndexOf("level_09")).ok());  // four pieces
     game.Load("Main");
     game.StepSeconds(0.5);
     GameObject* level = game.world().Find("LevelManager/Level");

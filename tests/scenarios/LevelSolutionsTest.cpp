@@ -2,17 +2,21 @@
 // played badly to the game-over screen. A level change that breaks its solution fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "game/flow/GameController.h"
 #include "game/flow/LevelManager.h"
 #include "platform/ui/UiFlowKit.h"
+#include "ShippedLevels.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
 using namespace tether::game;
 using tether::testing::GameFixture;
+using tether::testing::GameIndexOf;
+using tether::testing::GameSceneLevels;
 
 namespace {
 
@@ -22,9 +26,11 @@ struct ShippedLevel {
     int shortest = 0;
 };
 
-std::vector<ShippedLevel> ReadIndex() {
+// The shape levels' index (levels.txt, written by tools/levels/make_levels.py) or the line levels'
+// (line_levels.txt, by make_line_levels.py).
+std::vector<ShippedLevel> ReadIndex(const char* file = "levels.txt") {
     std::vector<ShippedLevel> out;
-    std::ifstream in(std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/levels.txt");
+    std::ifstream in(std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/" + file);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -42,6 +48,7 @@ std::string SolutionPath(const std::string& level) {
 
 // Starts the game scene at stored index `index`, as a player who reached that level would.
 void StartAt(GameFixture& game, int index) {
+    ASSERT_GE(index, 0) << "the level is not in the game scene";
     ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
     game.Load("Main");
     game.Step();  // the level is built at the end of the first frame and starts in the next
@@ -49,16 +56,23 @@ void StartAt(GameFixture& game, int index) {
 
 class LevelSolutions : public ::testing::TestWithParam<int> {};
 
-TEST(LevelIndex, ListsEveryTemplateOfTheGameSceneInOrder) {
-    const auto levels = ReadIndex();
-    ASSERT_GE(levels.size(), 8u);
+// Every template the game plays has a recorded solution in one of the two indexes, and every indexed
+// level is played, once.
+TEST(LevelIndex, TheGameScenePlaysEveryIndexedLevelOnce) {
+    std::vector<std::string> indexed;
+    for (const char* file : {"levels.txt", "line_levels.txt"})
+        for (const ShippedLevel& l : ReadIndex(file)) indexed.push_back(l.name);
+    ASSERT_GE(indexed.size(), 24u);
     GameFixture game;
     game.Load("Main");
     auto* manager = game.world().FindObjectOfType<LevelManager>();
     ASSERT_NE(manager, nullptr);
-    ASSERT_EQ(manager->levelTemplates.size(), levels.size());
-    for (size_t i = 0; i < levels.size(); ++i)
-        EXPECT_EQ(manager->levelTemplates[i].path, "levels/" + levels[i].name + ".json");
+    std::vector<std::string> played;
+    for (const TemplateRef& t : manager->levelTemplates) played.push_back(t.path);
+    EXPECT_EQ(played.size(), indexed.size());
+    EXPECT_EQ(GameSceneLevels().size(), played.size());
+    for (const std::string& name : indexed)
+        EXPECT_EQ(std::count(played.begin(), played.end(), "levels/" + name + ".json"), 1) << name;
 }
 
 TEST_P(LevelSolutions, RecordedSolutionCompletesTheLevelWithinItsBudget) {
@@ -66,8 +80,9 @@ TEST_P(LevelSolutions, RecordedSolutionCompletesTheLevelWithinItsBudget) {
     const int index = GetParam();
     ASSERT_LT(size_t(index), levels.size());
     const ShippedLevel& level = levels[size_t(index)];
+    const int stored = GameIndexOf(level.name);
     GameFixture game;
-    StartAt(game, index);
+    StartAt(game, stored);
     GameController* gc = GameController::Instance.Get();
     ASSERT_NE(gc, nullptr);
     EXPECT_EQ(gc->movesCount, level.budget);
@@ -78,7 +93,7 @@ TEST_P(LevelSolutions, RecordedSolutionCompletesTheLevelWithinItsBudget) {
     EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::LevelComplete) << level.name;
     EXPECT_EQ(gc->movesCount, level.budget - level.shortest) << "every tap of the solution is one move";
     EXPECT_FALSE(gc->alreadyFailed);
-    EXPECT_EQ(game.store().GetInt("LEVEL", -1), index + 1);
+    EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored + 1);
     EXPECT_EQ(UiFlowKit::Coins(), 50);
     EXPECT_EQ(UiFlowKit::Instance()->shownStars(), 3);
 }
@@ -115,7 +130,7 @@ TEST_P(LevelSolutions, RecordedSolutionCompletesWhenTappedBriskly) {
     const std::vector<GroundTap> taps = SolutionTaps(level.name);
     ASSERT_EQ(int(taps.size()), level.shortest) << level.name;
     GameFixture game;
-    StartAt(game, index);
+    StartAt(game, GameIndexOf(level.name));
     game.StepSeconds(0.5);
     GameController* gc = GameController::Instance.Get();
     ASSERT_NE(gc, nullptr);
@@ -145,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelSolutions, ::testing::ValuesIn(Ship
 // the level fails 2.1 s after the last one.
 TEST(BadPlay, StrikingTurnsSpendTheBudgetAndFailTheLevel) {
     GameFixture game;
-    StartAt(game, 3);  // level_04: the bar sweeps through the corner while the corner is there
+    StartAt(game, GameIndexOf("level_04"));  // the bar sweeps through the corner while the corner is there
     GameController* gc = GameController::Instance.Get();
     ASSERT_NE(gc, nullptr);
     const int budget = gc->movesCount;
@@ -161,7 +176,7 @@ TEST(BadPlay, StrikingTurnsSpendTheBudgetAndFailTheLevel) {
     game.StepSeconds(2.5);
     EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::GameOver);
     EXPECT_TRUE(gc->alreadyFailed);
-    EXPECT_EQ(game.store().GetInt("LEVEL", -1), 3) << "a failed level does not advance";
+    EXPECT_EQ(game.store().GetInt("LEVEL", -1), GameIndexOf("level_04")) << "a failed level does not advance";
 }
 
 }  // namespace

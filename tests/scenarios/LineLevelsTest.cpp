@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedLevels.h"
 #include "game/chains/GoalManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LevelManager.h"
@@ -79,6 +80,8 @@ TEST_P(LineLevelPhysics, ShutDoorsHoldTheBallAndOpenOnesLetItFall) {
     std::vector<LockMechanic*> locks;
     game.world().FindObjectsOfType(locks);
     ASSERT_FALSE(doors.empty() && locks.empty()) << "the level holds nothing back";
+    if (!game.world().Find("LevelManager/Level/Ball"))
+        GTEST_SKIP() << "a piece, not a ball, completes this level";
     for (DoorMechanic* d : doors) d->OpenDoor();
     for (LockMechanic* l : locks) l->DoUnlock(l->lockMechanicColor);
     for (int i = 0; i < 5 * 60 && !Completed(); ++i) game.Step();
@@ -146,8 +149,13 @@ TEST_P(LineLevelSolution, RecordedDragsCompleteTheLevel) {
     LineLevelEntry entry;
     for (const LineLevelEntry& e : LineLevelIndex())
         if (e.name == GetParam()) entry = e;
+    // Played where the game plays it: the game scene at the level's stored index.
+    const int stored = tether::testing::GameIndexOf(entry.name);
+    ASSERT_GE(stored, 0) << entry.name << " is not in the game scene";
     GameFixture game;
-    StartLevel(game, entry.name);
+    ASSERT_TRUE(game.store().SetInt("LEVEL", stored).ok());
+    game.Load("Main");
+    game.Step();
     GameController* gc = GameController::Instance.Get();
     ASSERT_NE(gc, nullptr);
     EXPECT_EQ(gc->movesCount, entry.budget);
@@ -158,6 +166,7 @@ TEST_P(LineLevelSolution, RecordedDragsCompleteTheLevel) {
     EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::LevelComplete) << entry.name;
     EXPECT_EQ(gc->movesCount, entry.budget - entry.spent);
     EXPECT_FALSE(gc->alreadyFailed);
+    EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LineLevelSolution, ::testing::ValuesIn(LineLevelNames()),
@@ -259,7 +268,26 @@ TEST(Doors, AShutGateHoldsTheHandleBackAndAnOpenOneLetsItThrough) {
     Drag(game, {{red.position().x, red.position().z}, {1.0f, -2.3f}});
     Drag(game, {{-2.2f, -2.3f}, {-2.0f, -1.0f}});
     game.StepSeconds(0.6);
-    Drag(game, {{1.0f, -2.3f}, {1.0f, 2.5f}});
+    Drag(game, {{red.position().x, red.position().z}, {1.0f, 2.5f}});
     EXPECT_GT(red.position().z, 2.0f);
     EXPECT_TRUE(Find(game, "Base_red")->GetComponent<ColorBase>()->IsValid());
+}
+
+// Each line level played badly (over-long drags that break the chain, one per move of the budget)
+// reaches the game-over screen and keeps the level index where it was.
+TEST_P(LineLevelSolution, BadPlaySpendsTheBudgetAndFailsTheLevel) {
+    const int stored = tether::testing::GameIndexOf(GetParam());
+    ASSERT_GE(stored, 0);
+    GameFixture game;
+    ASSERT_TRUE(game.store().SetInt("LEVEL", stored).ok());
+    game.Load("Main");
+    game.Step();
+    ASSERT_TRUE(game.PlayScript(std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/" + GetParam() +
+                                "_bad.txt"));
+    for (int i = 0; i < 30 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::GameOver; ++i)
+        game.Step();
+    EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::GameOver) << GetParam();
+    EXPECT_LE(GameController::Instance->movesCount, 0);
+    EXPECT_FALSE(GameController::Instance->alreadyLevelComplete);
+    EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored);
 }

@@ -9,6 +9,7 @@
 #include "game/flow/GameController.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiBuilder.h"
+#include "ShippedLevels.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -19,7 +20,8 @@ namespace {
 
 TEST(StrikeFeedback, ABlockedTurnPulsesTheMarkerAndFlashesTheCounter) {
     GameFixture game;
-    ASSERT_TRUE(game.store().SetInt("LEVEL", 3).ok());  // level_04: the bar, turned first, strikes the corner
+    // level_04: the bar, turned first, strikes the corner
+    ASSERT_TRUE(game.store().SetInt("LEVEL", tether::testing::GameIndexOf("level_04")).ok());
     game.Load("Main");
     game.StepSeconds(0.5);
     GameController* gc = GameController::Instance.Get();

@@ -19,6 +19,11 @@ HANDLE_RADIUS = 0.25       # scaled by 1.37 when the level starts: 0.34 in play
 HANDLE_TRIGGER = 0.66      # shrunk by 2.2 when created, then scaled: 0.41 in play
 BALL_RADIUS = 0.3
 PANEL_THICKNESS = 0.1
+PIECE_CELL = 0.8
+PIECE_HEIGHT = 0.2
+# The shape levels' palette (tools/levels/catalog.py), by the names used here.
+SHAPE_COLORS = {"coral": "#ff6b6b", "teal": "#2ec4b6", "amber": "#ffb703", "violet": "#8e7dff", "sky": "#4cc9f0",
+                "lime": "#90be6d"}
 LOWER_PANEL_Y = -0.75      # the second panel of a two-door hole
 
 COLORS = {
@@ -80,6 +85,7 @@ class LineLevel:
         self.name, self.moves, self.width, self.height, self.comment = name, moves, width, height, comment
         self.holes = set()          # board cells left out, by cell centre (x, z)
         self.colors = set()         # the COLORS names the level uses
+        self.slots = []             # the pieces' slot tiles, under one "Slots" object as in the shape levels
         self.children = []
         self.bases = []
 
@@ -103,10 +109,13 @@ class LineLevel:
         span = max(self.width, self.height) + 12
         return [
             {"name": "Board", "children": cells},
-            {"name": "Frame", "position": v3(0, -BOARD_THICKNESS - 0.06, 0),
-             "components": [box_mesh([self.width + 0.5, 0.1, self.height + 0.5], "Pit")]},
-            # Casts find it, nothing touches it (a query-only layer): the finger's point at line height.
-            {"name": "DragPlane", "layer": "Plane", "position": v3(0, LINE_Y, 0),
+            # The dark frame round the board, close under it as in the shape levels.
+            {"name": "Pit", "position": v3(0, -0.5, 0),
+             "components": [box_mesh([self.width + 1.2, 0.1, self.height + 1.2], "Pit")]},
+            # Casts find it, nothing touches it (a query-only layer): the finger's point on the board. It
+            # lies just under the board's top so that taps meant for the pieces above it find them first;
+            # seen from the camera's height the handle, 0.35 higher, follows within 3% of the finger.
+            {"name": "DragPlane", "layer": "Plane", "position": v3(0, -0.005, 0),
              "components": [{"type": "BoxCollider", "size": [self.width + 8, 0.02, self.height + 8]}]},
             {"name": "Counter", "position": [0, -4, 0],
              "components": [{"type": "BoxCollider", "isTrigger": True, "size": [span, 1, span]},
@@ -127,7 +136,7 @@ class LineLevel:
         name = name or "Base_" + color
         self.colors.add(color)
         path = f"Level/{name}"
-        self.bases.append(name)
+        self.bases.append((name, at, handle, max_length))
         bx, bz = at
         hx, hz = handle
         ex, ez = end
@@ -215,14 +224,16 @@ class LineLevel:
                            {"type": "SphereCollider", "radius": BALL_RADIUS},
                            mesh({"kind": "sphere", "radius": BALL_RADIUS}, "Ball")]})
 
-    def trapdoor(self, name, at, color, open_dir=(1, 0), lower=False, switch_at=None):
+    def trapdoor(self, name, at, color, open_dir=(1, 0), lower=False, switch_at=None, size=(1, 1), cut=True):
         """A door whose panel closes a hole at `at` (the hole is cut here) and slides down and aside
         toward `open_dir` when opened. lower: the second panel of the hole, further down."""
         x, z = at
-        self.hole(x, z)
+        if cut:
+            self.hole(x, z)
         py = LOWER_PANEL_Y if lower else -PANEL_THICKNESS / 2
         ox, oz = open_dir
         drop = 0.45 if not lower else 0.4
+        ox, oz = ox * size[0], oz * size[1]
         sx, sz = switch_at if switch_at else (x - 0.5 * ox + 0.0, z - 0.5 * oz)
         self.children.append({
             "name": name, "position": v3(x, 0, z),
@@ -234,8 +245,8 @@ class LineLevel:
             "children": [
                 {"name": "Panel", "position": v3(0, py, 0),
                  "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True},
-                                {"type": "BoxCollider", "size": [0.98, PANEL_THICKNESS, 0.98]},
-                                box_mesh([0.96, PANEL_THICKNESS, 0.96], "Panel")]},
+                                {"type": "BoxCollider", "size": [r(size[0] - 0.02), PANEL_THICKNESS, r(size[1] - 0.02)]},
+                                box_mesh([size[0] - 0.04, PANEL_THICKNESS, size[1] - 0.04], "Panel")]},
                 {"name": "Switch", "position": v3(sx - x, 0.03, sz - z),
                  "components": [mesh({"kind": "cylinder", "radius": 0.16, "height": 0.06}, "Switch")],
                  "children": [symbol(color, 0.22, 0.03)]}]})
@@ -304,6 +315,43 @@ class LineLevel:
                                  "size": 0.14, "gravity": 1, "spreadAngle": 80, "seed": 13,
                                  "startColor": "#ffffff"}]}]})
 
+    # ---- shape pieces (mixed levels) ----
+
+    def piece(self, name, pivot, solved, turns, color, counts=True):
+        """A shape piece as the shape levels lay them out: `solved` cell offsets from the pivot cell in the
+        orientation that fits its slot, `turns` quarter turns clockwise to get there from its start. Its
+        slot is cut through the board. counts=False: no cell is tagged "Shape", so its fall does not
+        count toward completion (a piece that only has to get out of the way)."""
+        px, pz = pivot
+        cells, slots = [], []
+        for i, (dx, dz) in enumerate(solved):
+            self.hole(px + dx, pz + dz)
+            tag = "Shape" if (dx, dz) == (0, 0) and counts else "TapOBJ"
+            cell = {"name": f"Cell{i}", "tag": tag, "position": [dx, 0, dz],
+                    "components": [{"type": "BoxCollider", "size": [PIECE_CELL, PIECE_HEIGHT, PIECE_CELL]},
+                                   box_mesh([PIECE_CELL, PIECE_HEIGHT, PIECE_CELL], "Piece" + SHAPE_COLORS[color].lstrip("#"))]}
+            if (dx, dz) != (0, 0):
+                cell["children"] = [symbols.symbol_object(SHAPE_COLORS[color], 0.46, PIECE_HEIGHT / 2)]
+            cells.append(cell)
+            slots.append({"name": f"Slot{i}", "position": v3(px + dx, -BOARD_THICKNESS - 0.05, pz + dz),
+                          "components": [box_mesh([0.98, 0.04, 0.98], "Slot" + SHAPE_COLORS[color].lstrip("#"))],
+                          "children": [symbols.symbol_object(SHAPE_COLORS[color], 0.46, 0.02)]})
+        depth = BOARD_THICKNESS + PIECE_HEIGHT + 0.02 + 0.25
+        self.slots.extend(slots)
+        self.children.append({
+            "name": f"Holder_{name}", "tag": "Holder", "position": v3(px, 0, pz), "rotation": [-90, 0, 0],
+            "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.25, "center": [0, 0, -r(depth)]},
+                           {"type": "HolderObject"}],
+            "children": [{"name": "Pin", "position": v3(0, 0, 0.02 + PIECE_HEIGHT + 0.03), "rotation": [90, 0, 0],
+                          "components": [mesh({"kind": "cylinder", "radius": 0.13, "height": 0.06}, "Pin")]}]})
+        self.children.append({
+            "name": f"Shape_{name}", "tag": "ShapeObject",
+            "position": v3(px, 0.02 + PIECE_HEIGHT / 2, pz), "rotation": [0, (-90 * turns) % 360, 0],
+            "components": [{"type": "Rigidbody", "mass": 1, "isKinematic": True,
+                            "constraints": "FreezePositionX|FreezePositionZ|FreezeRotation"},
+                           {"type": "ShapeObject", "connectedHolder": f"Level/Holder_{name}"}],
+            "children": cells})
+
     def camera_volume(self, name, at, size, target, duration=0.8):
         x, z = at
         self.children.append({
@@ -315,7 +363,8 @@ class LineLevel:
     def build(self):
         root = {"name": "Level",
                 "components": [{"type": "Level", "Moves": self.moves}],
-                "children": self.board() + self.children}
+                "children": self.board() + ([{"name": "Slots", "children": self.slots}] if self.slots else [])
+                + self.children}
         if self.comment:
             root = {"$comment": self.comment, **root}
         return root

@@ -1,6 +1,7 @@
 """Writes the line-puzzle and mixed level files and their recorded solutions.
 
     python3 tools/levels/make_line_levels.py          (from the repository root)
+    python3 tools/levels/make_line_levels.py --check  (writes nothing; exit 1 if a file differs: CTest runs it)
 
 Outputs: assets/levels/line_NN.json (one template per level), the line materials merged into
 assets/materials.json, tests/scenarios/solutions/line_NN.txt (a solution as scripted drags and taps on
@@ -97,17 +98,89 @@ def level_07():
 
 
 def level_08():
-    lv = LineLevel("line_08", moves=2, width=6, height=12,
-                   comment="A long board: when the handle passes the middle the camera glides up.")
-    lv.trapdoor("Door", (-0.5, 5.5), "green", open_dir=(1, 0))
-    lv.ball("Ball", (-0.5, 5.5))
+    lv = LineLevel("line_08", moves=2, width=6, height=14,
+                   comment="A long board: when the handle passes the middle the camera glides up to its far end.")
+    lv.trapdoor("Door", (-0.5, 6.5), "green", open_dir=(1, 0))
+    lv.ball("Ball", (-0.5, 6.5))
     lv.obstacle("Block", (0.5, 1.0), (3.0, 0.8))
-    lv.camera_volume("LookAhead", (0, 0.5), (6, 1.5), target=(0, 13.6, -2.4))
-    lv.base("green", at=(-0.5, -4.2), handle=(-0.5, -3.3), end=(-0.5, 4.3), max_length=13, end_opens="Door")
-    return lv, [("drag", [(-0.5, -3.3), (-1.6, -0.2), (-1.6, 2.2), (-0.5, 4.3)])]
+    lv.camera_volume("LookAhead", (0, 2.2), (6, 1.0), target=(0, 13.6, -1.6))
+    lv.base("green", at=(-0.5, -4.2), handle=(-0.5, -3.3), end=(-0.5, 5.3), max_length=13, end_opens="Door")
+    return lv, [("drag", [(-0.5, -3.3), (-1.6, -0.2), (-1.6, 2.4), (-0.5, 5.3)])]
 
 
-LEVELS = [level_01, level_02, level_03, level_04, level_05, level_06, level_07]
+def level_09():
+    lv = LineLevel("line_09", moves=3,
+                   comment="A door under the slot: open it with the line first, then the turned piece drops.")
+    lv.piece("Bar", (0.5, 1.5), [(-1, 0), (0, 0), (1, 0)], 1, "sky")
+    lv.trapdoor("SlotDoor", (0.5, 1.5), "red", open_dir=(0, 1), size=(3, 1), cut=False, switch_at=(-1.8, 2.6))
+    lv.base("red", at=(-1.5, -3.2), handle=(-1.5, -2.3), end=(-1.8, 1.6), max_length=6, end_opens="SlotDoor")
+    return lv, [("drag", [(-1.5, -2.3), (-1.8, 1.6)]), ("tap", (0.5, 1.5))]
+
+
+def level_10():
+    lv = LineLevel("line_10", moves=3, comment="The bar blocks the gap: turn it away, then pull the line through.")
+    lv.obstacle("WallLeft", (-1.75, 0.5), (2.5, 0.5))
+    lv.obstacle("WallRight", (2.25, 0.5), (1.5, 0.5))
+    lv.piece("Bar", (0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "lime", counts=False)
+    lv.trapdoor("Door", (0.5, 3.5), "blue", open_dir=(-1, 0))
+    lv.ball("Ball", (0.5, 3.5))
+    lv.base("blue", at=(0.5, -3.2), handle=(0.5, -2.3), end=(0.5, 2.4), max_length=8, end_opens="Door")
+    return lv, [("tap", (0.5, 0.5)), ("drag", [(0.5, -2.3), (0.5, 2.4)])]
+
+
+def level_11():
+    lv = LineLevel("line_11", moves=2, comment="Two posts to wrap on a short chain.")
+    lv.trapdoor("Door", (2.5, 3.5), "green", open_dir=(-1, 0))
+    lv.ball("Ball", (2.5, 3.5))
+    lv.obstacle("Block", (1.0, 1.0), (3.0, 0.6))
+    lv.base("green", at=(-2.0, -3.2), handle=(-2.0, -2.3), end=(2.0, 2.5), max_length=10.5, end_opens="Door",
+            pillars=[(-1.0, -1.0), (-0.7, 1.3)])
+    return lv, [("drag", [(-2.0, -2.3), (-0.2, -1.6), (-0.2, -0.4), (-1.6, 0.2), (-1.6, 1.9), (0.0, 2.3),
+                          (2.0, 2.5)])]
+
+
+def level_12():
+    lv = LineLevel("line_12", moves=3, comment="Blue opens the gate for red; red's ring lets the ball go.")
+    lv.obstacle("WallLeft", (-2.0, 0.0), (2.0, 0.5))
+    lv.obstacle("WallRight", (1.75, 0.0), (2.5, 0.5))
+    lv.wall_door("Gate", (-0.5, 0.0), (1.0, 0.5), "blue", switch_at=(-2.5, -1.0))
+    lv.trapdoor("Door", (-2.5, 3.5), "red", open_dir=(1, 0))
+    lv.ball("Ball", (-2.5, 3.5))
+    lv.obstacle("Post", (-1.5, 2.0), (0.6, 0.6))
+    lv.base("blue", at=(-2.5, -3.2), handle=(-2.5, -2.3), end=(-2.2, -1.2), max_length=4, end_opens="Gate")
+    lv.base("red", at=(1.5, -3.2), handle=(1.5, -2.3), end=(-2.3, 2.3), max_length=10, end_opens="Door")
+    return lv, [("drag", [(-2.5, -2.3), (-2.2, -1.2)]),
+                ("drag", [(1.5, -2.3), (-0.5, -0.8), (-0.5, 1.0), (-0.5, 2.6), (-2.3, 2.3)])]
+
+
+def level_13():
+    lv = LineLevel("line_13", moves=3, comment="Green holds the lock's way clear; blue bumps the key.")
+    lv.lock("Lock", (2.5, 3.5), "blue", key_at=(1.5, 2.0), jump_to=(-2.6, 3.6))
+    lv.ball("Ball", (2.5, 3.5))
+    lv.wall_door("Gate", (1.0, 0.5), (1.0, 0.5), "green", switch_at=(-2.5, -0.8))
+    lv.obstacle("WallLeft", (-1.25, 0.5), (3.5, 0.5))
+    lv.obstacle("WallRight", (2.25, 0.5), (1.5, 0.5))
+    lv.base("green", at=(-2.5, -3.2), handle=(-2.5, -2.3), end=(-2.2, -1.0), max_length=4, end_opens="Gate")
+    lv.base("blue", at=(1.0, -3.2), handle=(1.0, -2.3), end=(-1.5, 2.5), max_length=9)
+    return lv, [("drag", [(-2.5, -2.3), (-2.2, -1.0)]), ("drag", [(1.0, -2.3), (1.0, 1.6), (1.5, 1.6)], 0)]
+
+
+def level_14():
+    lv = LineLevel("line_14", moves=5,
+                   comment="Two doors under one slot: both rings must be taken before the corner, turned twice, can drop.")
+    lv.piece("Corner", (-1.5, 1.5), [(0, 0), (1, 0), (0, 1)], 2, "violet")
+    lv.trapdoor("SlotDoor", (-1.0, 2.0), "red", open_dir=(0, -1), size=(2, 2), cut=False, switch_at=(-2.6, 0.6))
+    lv.trapdoor("SlotDoorLow", (-1.0, 2.0), "blue", open_dir=(1, 0), size=(2, 2), cut=False, lower=True,
+                switch_at=(0.3, 0.6))
+    lv.base("red", at=(-2.0, -3.2), handle=(-2.0, -2.3), end=(-2.5, 0.2), max_length=5, end_opens="SlotDoor")
+    lv.obstacle("Block", (1.5, 0.0), (2.0, 0.6))
+    lv.base("blue", at=(1.5, -3.2), handle=(1.5, -2.3), end=(1.5, 2.5), max_length=8, end_opens="SlotDoorLow")
+    return lv, [("drag", [(-2.0, -2.3), (-2.5, 0.2)]), ("drag", [(1.5, -2.3), (2.7, -1.0), (2.7, 1.0), (1.5, 2.5)]),
+                ("tap", (-1.5, 1.5)), ("tap", (-1.5, 1.5))]
+
+
+LEVELS = [level_01, level_02, level_03, level_04, level_05, level_06, level_07, level_08, level_09, level_10,
+          level_11, level_12, level_13, level_14]
 
 
 def frames_for(path):
@@ -151,7 +224,50 @@ def solution_script(name, steps):
     return "\n".join(lines) + "\n", frame
 
 
+def bad_play_script(lv):
+    """Over-long drags of the first base's handle, one per move of the budget: each breaks the chain and
+    spends a move, and the level fails once the budget is gone."""
+    _, (bx, bz), (hx, hz), max_length = lv.bases[0]
+    # The farther of the two top corners in view; the point on the way there just past the chain's reach.
+    best = None
+    for cx in (-3.6, 3.6):
+        cz = 9.0
+        d = math.dist((bx, bz), (cx, cz))
+        if best is None or d > best[0]:
+            best = (d, cx, cz)
+    d, cx, cz = best
+    if d < max_length + 0.5:
+        sys.exit(f"{lv.name}: no point in view lies beyond the chain's reach for the bad play")
+    f = min(1.0, (max_length + 0.5) / d)
+    target = (bx + (cx - bx) * f, bz + (cz - bz) * f)
+    lines = [f"# {lv.name}: bad play, {lv.moves} over-long drags of {lv.bases[0][0]}'s handle: each breaks the chain"]
+    frame = FIRST_FRAME
+    for _ in range(lv.moves):
+        path = [(hx, hz), target]
+        n = frames_for(path)
+        lines.append(f"{frame} down ground {hx:.3f} {hz:.3f}")
+        for i in range(1, n + 1):
+            x, z = point_along(path, i / n)
+            lines.append(f"{frame + i} move ground {x:.3f} {z:.3f}")
+        lines.append(f"{frame + n + 2} up ground {target[0]:.3f} {target[1]:.3f}")
+        frame += n + 2 + GAP_FRAMES
+    return "\n".join(lines) + "\n"
+
+
 def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+
+    def output(path, text):
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text:
+            return
+        if check:
+            stale.append(os.path.relpath(path, ROOT))
+            return
+        with open(path, "w") as f:
+            f.write(text)
+
     sol_dir = os.path.join(ROOT, "tests", "scenarios", "solutions")
     os.makedirs(sol_dir, exist_ok=True)
     mats_path = os.path.join(ROOT, "assets", "materials.json")
@@ -162,19 +278,17 @@ def main():
         lv, steps = make()
         symbols.check_distinct([COLORS[c][0] for c in lv.colors], lv.name)
         shortest = sum(step[2] if len(step) > 2 else 1 for step in steps)
-        with open(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), "w") as f:
-            json.dump(lv.build(), f, indent=1)
-            f.write("\n")
+        output(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), json.dumps(lv.build(), indent=1) + "\n")
         script, last = solution_script(lv.name, steps)
-        with open(os.path.join(sol_dir, lv.name + ".txt"), "w") as f:
-            f.write(script)
+        output(os.path.join(sol_dir, lv.name + ".txt"), script)
+        output(os.path.join(sol_dir, lv.name + "_bad.txt"), bad_play_script(lv))
         index.append(f"{lv.name} {lv.moves} {shortest} levels/{lv.name}.json")
-        print(f"{lv.name}: budget {lv.moves}, solution {shortest} steps, last frame {last}")
-    with open(os.path.join(sol_dir, "line_levels.txt"), "w") as f:
-        f.write("\n".join(index) + "\n")
-    with open(mats_path, "w") as f:
-        json.dump(dict(sorted(mats.items())), f, indent=1)
-        f.write("\n")
+        if not check:
+            print(f"{lv.name}: budget {lv.moves}, solution {shortest} moves, last frame {last}")
+    output(os.path.join(sol_dir, "line_levels.txt"), "\n".join(index) + "\n")
+    output(mats_path, json.dumps(dict(sorted(mats.items())), indent=1) + "\n")
+    if stale:
+        sys.exit("out of date with tools/levels (run python3 tools/levels/make_line_levels.py): " + ", ".join(stale))
 
 
 if __name__ == "__main__":

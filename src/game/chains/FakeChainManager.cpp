@@ -8,6 +8,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/tween/TweenSystem.h"
 
@@ -184,6 +185,12 @@ GameObject* FakeChainManager::NewBrokenLinksParent() {
 }
 
 void FakeChainManager::Loosen(GameObject& link, Rigidbody* previous, bool pinned, bool flung) {
+    // Flung at 100 units per second, a loose link would knock the level's pieces about (a ball out of
+    // its hole): on the debris layer it meets only the board and the walls.
+    if (const auto* physics = world().GetSystem<PhysicsSystem>()) {
+        const int debris = physics->settings().NameToLayer(kLooseLinksLayer);
+        if (debris >= 0) link.SetLayer(debris);
+    }
     link.AddComponent<BoxCollider>();
     auto* body = link.AddComponent<Rigidbody>();
     if (pinned) {

@@ -21,6 +21,9 @@ namespace tether::game {
 class FakeChainManager : public Component {
   public:
     static constexpr const char* kTypeName = "FakeChainManager";
+    // The project layer loose links are put on when the chain breaks (bodies there touch only colliders
+    // without a body); without such a layer they keep their own.
+    static constexpr const char* kLooseLinksLayer = "Debris";
     static void Describe(FieldBuilder<FakeChainManager>& b) {
         b.Field<&FakeChainManager::line>("line").Required();
         b.Field<&FakeChainManager::fakeChainLink>("fakeChainLink").Required();

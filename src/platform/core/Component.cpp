@@ -17,9 +17,11 @@ void Component::SetEnabled(bool enabled) {
     const bool live = enabled_ && object_->activeInHierarchy() && !destroyPending_;
     if (live && !liveEnabled_) {
         liveEnabled_ = true;
+        object_->world_->SyncLive(this);
         OnEnabled();
     } else if (!live && liveEnabled_) {
         liveEnabled_ = false;
+        object_->world_->SyncLive(this);
         OnDisabled();
     }
 }

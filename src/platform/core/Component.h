@@ -84,6 +84,9 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool liveEnabled_ = false;  // OnEnabled delivered and not yet matched by OnDisabled
+    // Membership of the World's live lists: live and not started (start list), live and started (update).
+    bool inStartList_ = false;
+    bool inUpdateList_ = false;
     bool destroyPending_ = false;
     uint64_t serial_ = 0;  // creation order
 };

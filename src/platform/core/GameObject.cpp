@@ -162,7 +162,7 @@ void GameObject::SetLayer(int layer) {
     layer_ = layer;
 }
 
-bool GameObject::activeInHierarchy() const {
+bool GameObject::ComputeActiveInHierarchy() const {
     if (!inScene_ || destroyPending_) return false;
     for (const GameObject* o = this; o; o = o->transform_.parent_)
         if (!o->active_) return false;

@@ -96,7 +96,9 @@ public:
     void SetLayer(int layer);
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;  // in the scene, and it and all its ancestors active
+    // In the scene, not being destroyed, and it and all its ancestors active. Kept by the World
+    // (RefreshActivation) whenever any of those changes, so reading it walks nothing.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool isTemplate() const { return !inScene_; }
     bool destroyPending() const { return destroyPending_; }
@@ -159,6 +161,8 @@ private:
     friend class Component;
     GameObject() = default;
     void AddComponentInternal(std::unique_ptr<Component> c, const TypeInfo& type);
+    // activeInHierarchy from the flags and the parent chain.
+    bool ComputeActiveInHierarchy() const;
 
     World* world_ = nullptr;
     std::string name_;
@@ -168,6 +172,7 @@ private:
     bool inScene_ = false;
     bool destroyPending_ = false;
     bool keepAcrossLoads_ = false;
+    bool activeInHierarchy_ = false;
     uint64_t serial_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -30,6 +30,8 @@ World::~World() {
     // Destroyed calls for the scene's objects, roots in order, children first.
     std::vector<GameObject*> roots = roots_;
     for (GameObject* r : roots) CallDestroyed(r);
+    startList_.items.clear();
+    updateList_.items.clear();
     components_.clear();
     objects_.clear();
     roots_.clear();
@@ -107,8 +109,19 @@ void World::RegisterComponent(Component* c) {
     components_.push_back(c);
 }
 
+void World::UpdateActiveInHierarchy(GameObject* object) {
+    object->activeInHierarchy_ = object->ComputeActiveInHierarchy();
+    for (GameObject* child : object->transform_.children_) UpdateActiveInHierarchy(child);
+}
+
 void World::RefreshActivation(GameObject* object) {
     SceneChanged();
+    // The whole subtree's flags first, so that calls made below read the state they are about.
+    UpdateActiveInHierarchy(object);
+    RefreshCalls(object);
+}
+
+void World::RefreshCalls(GameObject* object) {
     const bool active = object->activeInHierarchy();
     // Components may add components or children from their calls: index loops, sizes re-read.
     for (size_t i = 0; i < object->components_.size(); ++i) {
@@ -122,14 +135,16 @@ void World::RefreshActivation(GameObject* object) {
         const bool live = active && c->enabled_ && c->created_;
         if (live && !c->liveEnabled_) {
             c->liveEnabled_ = true;
+            SyncLive(c);
             c->OnEnabled();
         } else if (!live && c->liveEnabled_) {
             c->liveEnabled_ = false;
+            SyncLive(c);
             c->OnDisabled();
         }
     }
     for (size_t i = 0; i < object->transform_.children_.size(); ++i)
-        RefreshActivation(object->transform_.children_[i]);
+        RefreshCalls(object->transform_.children_[i]);
 }
 
 namespace {
@@ -251,6 +266,7 @@ void World::RetireComponent(Component* c) {
     SceneChanged();
     if (c->liveEnabled_) {
         c->liveEnabled_ = false;
+        SyncLive(c);
         c->OnDisabled();
     }
     if (c->created_ && !c->destroyPending_) {
@@ -284,6 +300,7 @@ void World::DestroyNow(GameObject* object) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->destroyPending_ = true;
+        o->activeInHierarchy_ = false;
         for (auto& c : o->components_) {
             StopSequences(c.get());
             HandleTable::Release(c->handle());
@@ -300,8 +317,42 @@ void World::DestroyComponentNow(Component* c) {
     HandleTable::Release(c->handle());
 }
 
+void World::SyncLive(Component* c) {
+    SetMembership(startList_, c, c->inStartList_, c->liveEnabled_ && !c->started_);
+    SetMembership(updateList_, c, c->inUpdateList_, c->liveEnabled_ && c->started_);
+}
+
+void World::SetMembership(LiveList& list, Component* c, bool& member, bool want) {
+    if (member == want) return;
+    member = want;
+    if (!want) {
+        list.stale = true;
+        return;
+    }
+    auto it = std::lower_bound(list.items.begin(), list.items.end(), c->serial_,
+                               [](const Component* x, uint64_t serial) { return x->serial_ < serial; });
+    if (it != list.items.end() && *it == c) return;  // left and came back before a compaction
+    const size_t at = size_t(it - list.items.begin());
+    list.items.insert(it, c);
+    if (list.cursor != LiveList::kNotWalking && at <= list.cursor) ++list.cursor;
+}
+
+void World::Compact(LiveList& list, bool Component::*member) {
+    if (!list.stale || list.cursor != LiveList::kNotWalking) return;
+    std::erase_if(list.items, [member](const Component* c) { return !(c->*member); });
+    list.stale = false;
+}
+
+void World::CompactLiveLists() {
+    Compact(startList_, &Component::inStartList_);
+    Compact(updateList_, &Component::inUpdateList_);
+}
+
 void World::PruneObjects() {
     SceneChanged();
+    // Destroyed components have left the live lists (retiring clears their flags): drop the entries
+    // before the components are freed.
+    CompactLiveLists();
     std::erase_if(components_, [](Component* c) { return c->destroyPending_; });
     std::erase_if(objects_, [](GameObject* o) { return o->destroyPending_; });
     // Components destroyed on their own are removed from their (surviving) objects.
@@ -565,13 +616,16 @@ void World::Step(double realDeltaSeconds) {
     if (!pendingScene_.empty()) DoSceneLoad();
 
     phase_ = 3;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->started_ && c->IsActiveAndEnabled()) {
-            c->started_ = true;
-            c->OnSceneStart();
-        }
+    // The walk sees components that become live during it after its cursor (made by a start call).
+    for (startList_.cursor = 0; startList_.cursor < startList_.items.size(); ++startList_.cursor) {
+        Component* c = startList_.items[startList_.cursor];
+        if (!c->inStartList_) continue;
+        c->started_ = true;
+        SyncLive(c);
+        c->OnSceneStart();
     }
+    startList_.cursor = LiveList::kNotWalking;
+    CompactLiveLists();
 
     phase_ = 4;
     fixedAccumulator_ += time_.deltaTime;
@@ -587,11 +641,13 @@ void World::Step(double realDeltaSeconds) {
     if (steps == 8) fixedAccumulator_ = 0;  // too slow to keep up: drop the backlog
 
     phase_ = 5;
-    const size_t count = components_.size();  // components made during updates wait for next frame
-    for (size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->IsActiveAndEnabled()) c->OnUpdate();
+    // Components made during updates are not started, so they wait for next frame.
+    for (updateList_.cursor = 0; updateList_.cursor < updateList_.items.size(); ++updateList_.cursor) {
+        Component* c = updateList_.items[updateList_.cursor];
+        if (c->inUpdateList_) c->OnUpdate();
     }
+    updateList_.cursor = LiveList::kNotWalking;
+    CompactLiveLists();
 
     phase_ = 6;
     RunScheduledCalls();

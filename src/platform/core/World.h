@@ -192,6 +192,17 @@ private:
         Ref<GameObject> object;
         double due;
     };
+    // Components in creation (serial) order that phases 3 and 5 visit, kept up to date as components
+    // become live or stop being live, so that a frame never walks every component nor checks parent
+    // chains. Leaving a list only clears the component's flag; the entry is dropped by Compact, which
+    // runs outside the walks and before destroyed components are freed. Entries inserted during a walk
+    // before its cursor are not visited in that walk (as with an index loop over creation order).
+    struct LiveList {
+        static constexpr size_t kNotWalking = SIZE_MAX;
+        std::vector<Component*> items;
+        size_t cursor = kNotWalking;
+        bool stale = false;
+    };
 
     struct QueryCache {
         uint64_t version = ~uint64_t(0);
@@ -209,7 +220,16 @@ private:
     void DestroyComponentNow(Component* c);
     // OnDisabled (if it was live) then OnDestroyed (if it was created), once.
     void RetireComponent(Component* c);
+    // Called whenever a component's liveEnabled_ or started_ changed: puts it in or out of the lists.
+    void SyncLive(Component* c);
+    static void SetMembership(LiveList& list, Component* c, bool& member, bool want);
+    static void Compact(LiveList& list, bool Component::*member);
+    void CompactLiveLists();
     void CallDestroyed(GameObject* object);
+    // Recomputes activeInHierarchy for `object` and below.
+    static void UpdateActiveInHierarchy(GameObject* object);
+    // Created, enabled and disabled calls for `object` and below, by their flags.
+    void RefreshCalls(GameObject* object);
     void DoSceneLoad();
     void RunScheduledCalls();
     void ResumeSequences(bool endOfFrame);
@@ -222,6 +242,8 @@ private:
     std::vector<GameObject*> objects_;                 // same order, for queries
     std::vector<GameObject*> roots_;                   // scene roots in order
     std::vector<Component*> components_;               // creation order
+    LiveList startList_;                               // live, not started
+    LiveList updateList_;                              // live, started
     // Asked for since the last phase 8. Generation-checked: a scene load in between may already have
     // destroyed them with their scene.
     std::vector<Ref<GameObject>> pendingDestroy_;

@@ -72,8 +72,11 @@ void ReadPhysics(const Json& v, const std::string& label, ProjectPhysics& out, D
             if (problem.empty()) out.fixedStep = s;
         } else if (k == "queryOnlyLayers") {
             ReadNameList(*it, label, "physics.queryOnlyLayers", out.queryOnlyLayers, errors);
+        } else if (k == "debrisLayers") {
+            ReadNameList(*it, label, "physics.debrisLayers", out.debrisLayers, errors);
         } else {
-            problem = "unknown key (physics has queriesHitTriggers, gravity, fixedStep, queryOnlyLayers)";
+            problem = "unknown key (physics has queriesHitTriggers, gravity, fixedStep, queryOnlyLayers, "
+                      "debrisLayers)";
         }
         if (!problem.empty()) errors.Add(label, field, "", problem);
     }
@@ -129,10 +132,12 @@ ProjectSettings ParseProjectSettings(std::string_view text, const std::string& l
                        "unknown key (project settings have layers, tags, physics, skipFolders)");
         }
     }
-    for (size_t i = 0; i < s.physics.queryOnlyLayers.size(); ++i)
-        if (s.FindLayer(s.physics.queryOnlyLayers[i]) < 0)
-            errors.Add(label, "physics.queryOnlyLayers[" + std::to_string(i) + "]", "",
-                       "\"" + s.physics.queryOnlyLayers[i] + "\" is not a layer");
+    for (const auto& [key, names] : {std::pair{"queryOnlyLayers", &s.physics.queryOnlyLayers},
+                                     std::pair{"debrisLayers", &s.physics.debrisLayers}})
+        for (size_t i = 0; i < names->size(); ++i)
+            if (s.FindLayer((*names)[i]) < 0)
+                errors.Add(label, std::string("physics.") + key + "[" + std::to_string(i) + "]", "",
+                           "\"" + (*names)[i] + "\" is not a layer");
     return s;
 }
 

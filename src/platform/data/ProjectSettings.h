@@ -26,6 +26,8 @@ struct ProjectPhysics {
     float fixedStep = 1.0f / 60.0f;  // seconds
     // Layers whose static colliders are seen by casts but touch nothing (a drag plane over the board).
     std::vector<std::string> queryOnlyLayers;
+    // Layers whose bodies touch only colliders without a rigid body (debris).
+    std::vector<std::string> debrisLayers;
 };
 
 struct ProjectSettings {

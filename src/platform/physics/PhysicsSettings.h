@@ -30,6 +30,10 @@ struct PhysicsSettings {
     // Static colliders (no rigid body) on these layers are seen by casts but take part in no contact
     // and no trigger entry. Read when a collider is placed in the physics world.
     LayerMask queryOnlyLayers;
+    // Bodies on these layers touch only colliders that have no rigid body (the board, walls): debris
+    // such as a broken chain's loose links falls and rests on the board but never pushes the level's
+    // pieces. Read when a body is placed in the physics world.
+    LayerMask debrisLayers;
 
     static void Describe(StructBuilder<PhysicsSettings>& b) {
         b.Field<&PhysicsSettings::layerNames>("layerNames");
@@ -37,6 +41,7 @@ struct PhysicsSettings {
         b.Field<&PhysicsSettings::gravity>("gravity");
         b.Field<&PhysicsSettings::fixedTimeStep>("fixedTimeStep");
         b.Field<&PhysicsSettings::queryOnlyLayers>("queryOnlyLayers");
+        b.Field<&PhysicsSettings::debrisLayers>("debrisLayers");
     }
 
     // Layer index of a name, or -1 when no layer has it.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -12,7 +14,69 @@ namespace tether::detail {
 
 namespace {
 
-bool IsTrigger(const BulletTag* t) { return t->collider && t->collider->trigger; }
+// ---- Bullet's heap ----
+// Bullet allocates and frees small arrays inside every step (a compound shape's contact lists, pair
+// arrays). Its allocations go through size-classed free lists instead, so that a steady step reuses
+// what the step before freed and never reaches the heap. Blocks are kept, not given back: the lists
+// are bounded by the peak use. Installed before main(), ahead of any Bullet allocation; process-wide.
+class BulletHeap {
+  public:
+    static void* Allocate(size_t size) {
+        const size_t granules = std::max<size_t>(1, (size + kGranule - 1) / kGranule);
+        if (granules > kClasses) return Tag(std::malloc(sizeof(Header) + size), 0);
+        std::lock_guard<std::mutex> lock(mutex_);
+        Free*& head = free_[granules - 1];
+        if (Free* block = head) {
+            head = block->next;
+            return Tag(block, granules);
+        }
+        return Tag(std::malloc(sizeof(Header) + granules * kGranule), granules);
+    }
+    static void Release(void* p) {
+        if (!p) return;
+        Header* h = static_cast<Header*>(p) - 1;
+        if (h->granules == 0) {
+            std::free(h);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        Free* block = reinterpret_cast<Free*>(h);
+        Free*& head = free_[h->granules - 1];
+        block->next = head;
+        head = block;
+    }
+
+  private:
+    static constexpr size_t kGranule = 16;
+    static constexpr size_t kClasses = 64;  // blocks up to 1 KiB; larger ones go to the heap each time
+    struct alignas(16) Header {
+        size_t granules;  // size class; 0: straight from the heap
+    };
+    struct Free {
+        Free* next;
+    };
+    static void* Tag(void* raw, size_t granules) {
+        if (!raw) return nullptr;
+        Header* h = static_cast<Header*>(raw);
+        h->granules = granules;
+        return h + 1;
+    }
+    static inline std::mutex mutex_;
+    static inline Free* free_[kClasses] = {};
+};
+
+// Under AddressSanitizer Bullet keeps the plain heap, so that a block used after Bullet freed it is
+// still caught.
+#if !defined(__SANITIZE_ADDRESS__)
+const bool kBulletHeapInstalled = [] {
+    btAlignedAllocSetCustom(&BulletHeap::Allocate, &BulletHeap::Release);
+    return true;
+}();
+#endif
+
+bool IsTrigger(const BulletTag* t) {
+    return t->collider && t->collider->trigger;
+}
 
 // A body's own Bullet object with no solid collider has an empty shape and meets nothing.
 bool IsEmptyBody(const BulletTag* t) { return !t->collider && t->body->solids.empty(); }
@@ -55,6 +119,12 @@ bool PairWanted(const btCollisionObject* a, const btCollisionObject* b) {
         return p && p->m_collisionFilterMask == 0;
     };
     if (queryOnly(a) || queryOnly(b)) return false;
+    // Debris bodies carry their own filter group: they meet only colliders without a body.
+    const auto debris = [](const btCollisionObject* o) {
+        const btBroadphaseProxy* p = o->getBroadphaseHandle();
+        return p && (p->m_collisionFilterGroup & kDebrisFilterGroup) != 0;
+    };
+    if ((debris(a) && tb->body) || (debris(b) && ta->body)) return false;
     if (ta->body == tb->body) return false;
     if (IsTrigger(ta) && IsTrigger(tb)) return false;
     if ((ta->body && IsEmptyBody(ta)) || (tb->body && IsEmptyBody(tb))) return false;
@@ -62,6 +132,8 @@ bool PairWanted(const btCollisionObject* a, const btCollisionObject* b) {
 }
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    // Two objects at rest (a sleeping body, a static collider) keep the contacts they had.
+    if (!a->isActive() && !b->isActive()) return false;
     return PairWanted(a, b) && a->checkCollideWith(b) && b->checkCollideWith(a);
 }
 
@@ -82,7 +154,12 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
 // ---- construction ----
 
 PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : settings_(settings) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools sized to a board of a few hundred colliders (Bullet's defaults hold 4096 of each, and
+    // touch every page of them up front); past them Bullet falls back to the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kContactPoolSize;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -157,10 +234,26 @@ void PhysicsWorld::Place(ColliderState& c) {
     world_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
                                queryOnly ? 0 : btBroadphaseProxy::AllFilter);
     world_->updateSingleAabb(c.object.get());
+    // A static solid is at rest: Bullet neither refreshes its box every step (PoseStandalone does when it
+    // moves) nor tests it against bodies that sleep. Triggers stay awake so that entries are seen.
+    if (!c.body && !c.trigger) c.object->forceActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::WakeTouching(const btCollisionObject* object) {
+    const int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == object   ? m->getBody1()
+                                         : m->getBody1() == object ? m->getBody0()
+                                                                   : nullptr;
+        if (other && !other->isStaticOrKinematicObject())
+            const_cast<btCollisionObject*>(other)->activate(true);
+    }
 }
 
 void PhysicsWorld::Unplace(ColliderState& c) {
     if (c.object) {
+        WakeTouching(c.object.get());
         world_->removeCollisionObject(c.object.get());
         c.object.reset();
     }
@@ -229,13 +322,19 @@ void PhysicsWorld::AddBody(Rigidbody& comp) {
     b.body = std::make_unique<btRigidBody>(info);
     b.tag = BulletTag{&b, nullptr};
     b.body->setUserPointer(&b.tag);
-    b.body->setSleepingThresholds(0, 0);
+    // A dynamic body slower than this for Bullet's deactivation time (2 s), with all it touches, sleeps
+    // until something changes it or wakes its island; kinematic bodies never sleep.
+    b.body->setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
     b.body->forceActivationState(DISABLE_DEACTIVATION);
     comp.state_ = &b;
     bodies_.push_back(std::move(state));
     SetBodyPose(b, true);
-    world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    b.body->forceActivationState(DISABLE_DEACTIVATION);
+    const bool debris = settings_.debrisLayers.Contains(comp.gameObject().layer());
+    world_->addRigidBody(b.body.get(),
+                         debris ? int(btBroadphaseProxy::DefaultFilter | kDebrisFilterGroup)
+                                : int(btBroadphaseProxy::DefaultFilter),
+                         btBroadphaseProxy::AllFilter);
+    b.body->forceActivationState(ACTIVE_TAG);
     b.velocity = comp.velocity;
     b.angularVelocity = comp.angularVelocity;
     b.body->setLinearVelocity(ToBt(comp.velocity));
@@ -251,6 +350,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& comp) {
     BodyState* b = comp.state_;
     if (!b) return;
     DropJointsOf(*b);
+    WakeTouching(b->body.get());
     world_->removeRigidBody(b->body.get());
     comp.state_ = nullptr;
     DropPairsOf(b->serial);
@@ -294,16 +394,22 @@ void PhysicsWorld::RemoveJoint(HingeJoint& comp) {
 
 // ---- per-step sync ----
 
-void PhysicsWorld::ApplyFields(BodyState& b, float dt) {
+bool PhysicsWorld::ApplyFields(BodyState& b, float dt) {
     Rigidbody& rb = *b.component;
     btRigidBody& body = *b.body;
-    if (rb.isKinematic != b.kinematic) SetKinematic(b, rb.isKinematic);
+    bool changed = false;
+    if (rb.isKinematic != b.kinematic) {
+        SetKinematic(b, rb.isKinematic);
+        changed = true;
+    }
     const float mass = std::max(rb.mass, 1e-6f);
     if (mass != b.mass) {
         b.mass = mass;
         ApplyMass(b);
+        changed = true;
     }
     if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || dt != b.dampingDt) {
+        changed = true;
         b.drag = rb.drag;
         b.angularDrag = rb.angularDrag;
         b.dampingDt = dt;
@@ -311,6 +417,7 @@ void PhysicsWorld::ApplyFields(BodyState& b, float dt) {
     }
     const Vec3 gravity = rb.useGravity ? settings_.gravity : Vec3(0.0f);
     if (!b.gravityApplied || rb.useGravity != b.useGravity || gravity != b.appliedGravity) {
+        changed = true;
         b.gravityApplied = true;
         b.useGravity = rb.useGravity;
         b.appliedGravity = gravity;
@@ -320,6 +427,7 @@ void PhysicsWorld::ApplyFields(BodyState& b, float dt) {
         body.setGravity(ToBt(gravity));
     }
     if (rb.constraints != b.constraints) {
+        changed = true;
         b.constraints = rb.constraints;
         body.setLinearFactor(LinearFactors(b.constraints));
         body.setAngularFactor(AngularFactors(b.constraints));
@@ -329,9 +437,11 @@ void PhysicsWorld::ApplyFields(BodyState& b, float dt) {
         }
     }
     if (rb.collisionDetectionMode != b.ccd) {
+        changed = true;
         b.ccd = rb.collisionDetectionMode;
         MarkDirty(b);
     }
+    return changed;
 }
 
 void PhysicsWorld::SetKinematic(BodyState& b, bool kinematic) {
@@ -355,7 +465,8 @@ void PhysicsWorld::SetKinematic(BodyState& b, bool kinematic) {
         b.angularVelocity = rb.angularVelocity;
     }
     body.clearForces();
-    body.forceActivationState(DISABLE_DEACTIVATION);
+    body.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    b.restSteps = 0;
     // Bullet keeps a gravity force per body scaled by its mass: set it again for the new mass.
     body.setGravity(ToBt(b.appliedGravity));
 }
@@ -363,9 +474,10 @@ void PhysicsWorld::SetKinematic(BodyState& b, bool kinematic) {
 void PhysicsWorld::SyncBody(BodyState& b, float dt) {
     Rigidbody& rb = *b.component;
     btRigidBody& body = *b.body;
-    ApplyFields(b, dt);
+    bool wake = ApplyFields(b, dt);
     const Transform& t = rb.transform();
     const bool moved = !b.stamp.Matches(t, nullptr);
+    wake = wake || moved;
     if (moved && Abs3(t.lossyScale()) != b.scale) MarkDirty(b);
     // Children: a child that left for another body is rebound; a moved or resized one rebuilds.
     scratchColliders_.clear();
@@ -383,24 +495,44 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
     }
     for (ColliderState* c : scratchColliders_) Rebind(*c);
     if (b.dirty) {
+        wake = true;
         Rebuild(b);
     } else if (moved) {
         SetBodyPose(b, b.dynamic());
         b.stamp.Record(t, nullptr);
     }
+    // What rests on a body that is moved (a door panel sliding away under a ball) must fall with it:
+    // resting bodies sleep, and Bullet wakes them only for new contacts.
+    if (moved) WakeTouching(&body);
     if (b.dynamic()) {
         if (rb.velocity != b.velocity) {
             body.setLinearVelocity(ToBt(rb.velocity) * body.getLinearFactor());
             b.velocity = rb.velocity;
+            wake = true;
         }
         if (rb.angularVelocity != b.angularVelocity) {
             body.setAngularVelocity(ToBt(rb.angularVelocity) * body.getAngularFactor());
             b.angularVelocity = rb.angularVelocity;
+            wake = true;
         }
+        if (rb.pendingForce_ != Vec3(0.0f) || rb.pendingImpulse_ != Vec3(0.0f) ||
+            rb.pendingTorque_ != Vec3(0.0f) || rb.pendingSpin_ != Vec3(0.0f))
+            wake = true;
+        if (wake) body.activate(true);
         if (rb.pendingForce_ != Vec3(0.0f)) body.applyCentralForce(ToBt(rb.pendingForce_));
         if (rb.pendingImpulse_ != Vec3(0.0f)) body.applyCentralImpulse(ToBt(rb.pendingImpulse_));
         if (rb.pendingTorque_ != Vec3(0.0f)) body.applyTorque(ToBt(rb.pendingTorque_));
         if (rb.pendingSpin_ != Vec3(0.0f)) body.applyTorqueImpulse(ToBt(rb.pendingSpin_));
+    }
+    if (!b.dynamic()) {
+        if (wake) {
+            b.restSteps = 0;
+            if (body.getActivationState() != DISABLE_DEACTIVATION)
+                body.forceActivationState(DISABLE_DEACTIVATION);
+        } else if (++b.restSteps == kKinematicRestSteps) {
+            // A kinematic body left where it is sleeps too: its contacts with what is at rest keep.
+            body.forceActivationState(ISLAND_SLEEPING);
+        }
     }
     rb.pendingForce_ = rb.pendingImpulse_ = rb.pendingTorque_ = rb.pendingSpin_ = Vec3(0.0f);
     b.preStep = body.getWorldTransform();
@@ -418,11 +550,13 @@ void PhysicsWorld::SyncStandalone(ColliderState& c) {
         return;
     }
     if (ShapeOutdated(c, moved) && EnsureShape(c)) {
+        WakeTouching(c.object.get());
         c.object->setCollisionShape(c.shape ? c.shape.get() : &emptyShape_);
         if (c.object->getBroadphaseHandle())
             world_->getPairCache()->cleanProxyFromPairs(c.object->getBroadphaseHandle(), dispatcher_.get());
         PoseStandalone(c);
     } else if (moved) {
+        WakeTouching(c.object.get());
         PoseStandalone(c);
     }
 }
@@ -442,6 +576,8 @@ void PhysicsWorld::Sync(float dt) {
 
 void PhysicsWorld::DestroyConstraint(JointState& j) {
     if (j.constraint) {
+        if (j.a) j.a->body->activate(true);
+        if (j.b) j.b->body->activate(true);
         world_->removeConstraint(j.constraint.get());
         j.constraint.reset();
     }
@@ -506,6 +642,8 @@ void PhysicsWorld::SyncJoint(JointState& j) {
     }
     if (h.useLimits) j.constraint->setLimit(h.limits.min * kDegToRad, h.limits.max * kDegToRad);
     world_->addConstraint(j.constraint.get(), b != nullptr);
+    a->body->activate(true);
+    if (b) b->body->activate(true);
     j.a = a;
     j.b = b;
     j.revisionA = a->frameRevision;
@@ -548,15 +686,17 @@ void PhysicsWorld::WriteBack() {
         b->component->velocity = b->velocity;
         b->component->angularVelocity = b->angularVelocity;
     }
-    for (auto& [depth, b] : scratchOrder_) b->stamp.Record(b->component->transform(), nullptr);
+    for (auto& [depth, b] : scratchOrder_) {
+        b->stamp.Record(b->component->transform(), nullptr);
+        // Bullet refreshed boxes before the step moved the bodies; refresh the moved ones for queries.
+        if (b->body->isActive()) RefreshAabb(b->body.get());
+    }
 }
 
 void PhysicsWorld::Step(float dt) {
     Sync(dt);
     world_->stepSimulation(dt, 0, dt);
     WriteBack();
-    // Bullet refreshes bounding boxes before it detects collisions; refresh them now for queries.
-    world_->updateAabbs();
     ScanContacts();
 }
 

@@ -104,6 +104,7 @@ struct BodyState {
     CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
     Vec3 appliedGravity{0.0f};
     Vec3 velocity{0.0f}, angularVelocity{0.0f};  // as last written to or read from Bullet
+    int restSteps = 0;                           // kinematic: steps since it last moved or changed
     // Pose before the step, for exact freezing.
     btTransform preStep = btTransform::getIdentity();
 
@@ -166,6 +167,8 @@ struct TriggerEvent {
 class PhysicsWorld;
 
 // Pair rules shared by the broadphase filter and the dispatcher (see PhysicsSystem.h).
+// The broadphase group bit of bodies on the settings' debris layers (one Bullet leaves to users).
+constexpr int kDebrisFilterGroup = 1 << 6;
 bool PairWanted(const btCollisionObject* a, const btCollisionObject* b);
 
 class Dispatcher final : public btCollisionDispatcher {
@@ -183,6 +186,15 @@ public:
 
 class PhysicsWorld {
 public:
+    // Below these speeds (m/s, rad/s) a dynamic body counts as at rest and may fall asleep.
+    static constexpr float kSleepLinearSpeed = 0.05f;
+    static constexpr float kSleepAngularSpeed = 0.05f;
+    // Steps a kinematic body must stay where it is before it sleeps (one for Bullet's velocity of it to
+    // fall to zero).
+    static constexpr int kKinematicRestSteps = 2;
+    // Contact manifolds and collision algorithms held in pools before Bullet turns to the heap.
+    static constexpr int kContactPoolSize = 512;
+
     explicit PhysicsWorld(const PhysicsSettings& settings);
     ~PhysicsWorld();
 
@@ -232,6 +244,8 @@ private:
     void RebindSubtree(GameObject& root);
     void MarkDirty(BodyState& b);
     void FlushPendingSlow();
+    // Wakes the dynamic bodies in contact with `object` (it is moving, changing or going away).
+    void WakeTouching(const btCollisionObject* object);
 
     // Shapes and poses (PhysicsShapes.cpp).
     void RefreshAabb(btCollisionObject* o) {
@@ -248,7 +262,8 @@ private:
     void SyncBody(BodyState& b, float dt);
     void SyncStandalone(ColliderState& c);
     void SyncJoint(JointState& j);
-    void ApplyFields(BodyState& b, float dt);
+    // True when a field changed (the body is woken).
+    bool ApplyFields(BodyState& b, float dt);
     void SetKinematic(BodyState& b, bool kinematic);
     void DestroyConstraint(JointState& j);
     void DropJointsOf(BodyState& b);

@@ -5,6 +5,7 @@
 
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace tether {
 
@@ -109,6 +110,10 @@ void Rigidbody::OnEnabled() {
 void Rigidbody::OnDisabled() {
     if (auto* physics = world().GetSystem<PhysicsSystem>()) physics->RemoveBody(*this);
     pendingForce_ = pendingImpulse_ = pendingTorque_ = pendingSpin_ = Vec3(0.0f);
+}
+
+bool Rigidbody::IsSleeping() const {
+    return state_ && state_->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 }  // namespace tether

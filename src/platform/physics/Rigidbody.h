@@ -26,7 +26,7 @@ namespace tether {
 namespace detail {
 struct BodyState;
 class PhysicsWorld;
-}
+}  // namespace detail
 
 // Per-axis freezing, in world axes. A frozen position axis keeps the body's centre of mass where it
 // is along that axis; a frozen rotation axis lets no rotation about it.
@@ -111,6 +111,11 @@ public:
 
     // Whether the physics system currently simulates this body (active, enabled, system present).
     bool isSimulated() const { return state_ != nullptr; }
+    // A dynamic body that has been at rest, with everything it touches, for two seconds sleeps: it is
+    // not moved until a change to it (a field, its pose, a force, its colliders, a joint) or a moving
+    // body or collider touching it wakes it. A kinematic body sleeps once it has stayed put for two
+    // steps; moving or changing it wakes it.
+    bool IsSleeping() const;
 
 protected:
     void OnEnabled() final;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -168,21 +169,6 @@ bool GlDevice::Init(bool gles, std::string* error) {
     quad_.viewProj = glGetUniformLocation(quad_.id, "uViewProj");
     quad_.texture = glGetUniformLocation(quad_.id, "uTexture");
 
-    glGenFramebuffers(1, &fbo_);
-    glGenRenderbuffers(1, &colorRb_);
-    glGenRenderbuffers(1, &depthRb_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kVirtualScreenWidth, kVirtualScreenHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kVirtualScreenWidth, kVirtualScreenHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        SetError(error, "the virtual screen framebuffer is incomplete");
-        return false;
-    }
-
     glGenVertexArrays(1, &ribbonVao_);
     glGenBuffers(1, &ribbonVbo_);
     glBindVertexArray(ribbonVao_);
@@ -232,14 +218,58 @@ GlDevice::~GlDevice() {
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
 }
 
-void GlDevice::BeginFrame(const Color& clear, const Mat4& view, const Mat4& projection, const LightingState& light) {
+bool GlDevice::EnsureVirtualScreen() {
+    if (fbo_) return true;
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &colorRb_);
+    glGenRenderbuffers(1, &depthRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kVirtualScreenWidth, kVirtualScreenHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kVirtualScreenWidth, kVirtualScreenHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Log::Write("GlDevice: the virtual screen framebuffer is incomplete");
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(1, &colorRb_);
+        glDeleteRenderbuffers(1, &depthRb_);
+        fbo_ = colorRb_ = depthRb_ = 0;
+    }
+    return complete;
+}
+
+bool GlDevice::BeginFrame(const FrameTarget& target, const Color& clear, const Mat4& view,
+                          const Mat4& projection, const LightingState& light) {
     drawCalls_ = 0;
     viewProj_ = projection * view;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, kVirtualScreenWidth, kVirtualScreenHeight);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (target.virtualScreen) {
+        if (!EnsureVirtualScreen()) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glViewport(0, 0, kVirtualScreenWidth, kVirtualScreenHeight);
+        glClearColor(clear.r, clear.g, clear.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        // The window at its own size: black bars, then the virtual screen's place cleared to the camera's
+        // colour. Every pass maps virtual coordinates into that place through the viewport.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, target.width, target.height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const Letterbox box = ComputeLetterbox(target.width, target.height);
+        if (box.width <= 0 || box.height <= 0) return false;
+        glViewport(box.x, box.y, box.width, box.height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x, box.y, box.width, box.height);
+        glClearColor(clear.r, clear.g, clear.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
     // Destination alpha stays 1 under blending, so read-back and presentation see an opaque image.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -252,6 +282,7 @@ void GlDevice::BeginFrame(const Color& clear, const Mat4& view, const Mat4& proj
     glUniform3f(mesh_.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
     glUseProgram(quad_.id);
     glUniform1i(quad_.texture, 0);
+    return true;
 }
 
 void GlDevice::SetMeshPass(Pass pass) {
@@ -377,25 +408,18 @@ void GlDevice::DrawQuadsScreen(int first, int count, const Texture* texture) {
     DrawQuads(first, count, texture, screenProj_, false);
 }
 
-void GlDevice::Present(int drawableWidth, int drawableHeight) {
+void GlDevice::EndFrame() {
     glBindVertexArray(0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, drawableWidth, drawableHeight);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    Letterbox box = ComputeLetterbox(drawableWidth, drawableHeight);
-    if (box.width > 0) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBlitFramebuffer(0, 0, kVirtualScreenWidth, kVirtualScreenHeight, box.x, box.y, box.x + box.width,
-                          box.y + box.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlDevice::ReadVirtualScreen(std::vector<uint8_t>& rgba) {
     const size_t row = size_t(kVirtualScreenWidth) * 4;
     rgba.resize(row * kVirtualScreenHeight);
+    if (!fbo_) {
+        std::fill(rgba.begin(), rgba.end(), uint8_t(0));
+        return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Seen with Mesa's software rasteriser: after two presented frames in a row, a read-back could
@@ -431,6 +455,7 @@ bool GlDevice::UploadTexture(Texture& texture, int width, int height, const uint
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     texture.width_ = width;
     texture.height_ = height;
+    ++texture.revision_;
     return true;
 }
 

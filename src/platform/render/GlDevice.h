@@ -3,9 +3,11 @@
 // streamed vertex buffers for ribbons and quads, presentation and read-back.
 //
 // Contract: made and used with the Window's GL context current, on the main thread, by the
-// RenderSystem during the Render phase (tests may drive it directly). Every frame is drawn into an
-// offscreen image of exactly the virtual screen's size; Present() scales it into the window. Read-back
-// therefore always gives the 1080 x 1920 virtual image, whatever the window size.
+// RenderSystem during the Render phase (tests may drive it directly). A frame is drawn either straight
+// into the window at its own drawable size (the virtual screen letterboxed in it, through the viewport:
+// virtual coordinates stay the coordinates of every pass) or into an offscreen image of exactly the
+// virtual screen's size, made the first time it is asked for (captures and read-back), so that
+// read-back always gives the 1080 x 1920 virtual image, whatever the window size.
 //
 // Steady state allocates nothing: streamed buffers grow to the largest frame seen and are reused.
 #include <cstdint>
@@ -45,8 +47,15 @@ public:
     static std::unique_ptr<GlDevice> Create(bool gles, std::string* error = nullptr);
     ~GlDevice() override;
 
-    // Binds the virtual screen, clears it, and sets the camera for the passes that follow.
-    void BeginFrame(const Color& clear, const Mat4& view, const Mat4& projection, const LightingState& light);
+    // Where a frame goes: the window's default framebuffer of width x height pixels, or the virtual screen.
+    struct FrameTarget {
+        bool virtualScreen = false;
+        int width = 0, height = 0;  // the window's drawable size
+    };
+    // Binds the target, clears it (bars black in a window), and sets the camera for the passes that
+    // follow. False when there is nothing to draw into (a zero-sized window, no framebuffer).
+    bool BeginFrame(const FrameTarget& target, const Color& clear, const Mat4& view, const Mat4& projection,
+                    const LightingState& light);
 
     enum class Pass { Opaque, Transparent };
     void SetMeshPass(Pass pass);
@@ -63,11 +72,11 @@ public:
     void DrawQuadsWorld(int first, int count, const Texture* texture);   // depth-tested, blended
     void DrawQuadsScreen(int first, int count, const Texture* texture);  // virtual pixels, on top
 
-    // Copies the virtual screen into the window's default framebuffer, letterboxed. The caller swaps.
-    void Present(int drawableWidth, int drawableHeight);
+    // Unbinds the frame's state; a window frame is then ready to swap (the caller swaps).
+    void EndFrame();
 
-    // The virtual screen as RGBA bytes, rows from the top (image order), alpha forced opaque.
-    // Resizes `rgba` on first use only.
+    // The virtual screen as RGBA bytes, rows from the top (image order), alpha forced opaque; black
+    // before anything was drawn into it. Resizes `rgba` on first use only.
     void ReadVirtualScreen(std::vector<uint8_t>& rgba);
 
     // Texture upload from any SDL surface (converted to RGBA); replaces earlier pixels.
@@ -85,6 +94,7 @@ private:
     GlDevice() = default;
     bool Init(bool gles, std::string* error);
     void UploadMesh(Mesh& mesh);
+    bool EnsureVirtualScreen();
     void BindTexture(const Texture* texture);
 
     struct MeshProgram {

@@ -13,6 +13,7 @@ Mesh::~Mesh() {
 uint32_t Mesh::AddVertex(const Vec3& position, const Vec3& normal) {
     vertices_.push_back({position, normal});
     gpuDirty_ = true;
+    ++revision_;
     return uint32_t(vertices_.size() - 1);
 }
 
@@ -27,12 +28,14 @@ void Mesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
     indices_.push_back(b);
     indices_.push_back(c);
     gpuDirty_ = true;
+    ++revision_;
 }
 
 void Mesh::Clear() {
     vertices_.clear();
     indices_.clear();
     gpuDirty_ = true;
+    ++revision_;
 }
 
 void Mesh::Finish() {
@@ -46,6 +49,7 @@ void Mesh::Finish() {
         }
     }
     gpuDirty_ = true;
+    ++revision_;
 }
 
 }  // namespace tether

@@ -53,6 +53,8 @@ public:
     GpuMesh& gpu() { return gpu_; }
     bool gpuDirty() const { return gpuDirty_; }
     void MarkUploaded() { gpuDirty_ = false; }
+    // Changes whenever the vertex data does: the renderer redraws a frame only when something in it changed.
+    uint32_t revision() const { return revision_; }
 
 private:
     std::string name_;
@@ -61,6 +63,7 @@ private:
     Vec3 boundsMin_{0, 0, 0}, boundsMax_{0, 0, 0};
     GpuMesh gpu_;
     bool gpuDirty_ = true;
+    uint32_t revision_ = 0;
 };
 
 }  // namespace tether

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -34,10 +35,35 @@ RenderSystem::RenderSystem(std::unique_ptr<Window> window) : window_(std::move(w
     window_->MakeCurrent();
     std::string error;
     device_ = GlDevice::Create(window_->isGles(), &error);
-    if (!device_) Log::Write("RenderSystem: drawing is off, running headless: " + error);
+    if (!device_) {
+        Log::Write("RenderSystem: drawing is off, running headless: " + error);
+        return;
+    }
+    SDL_AddEventWatch(&RenderSystem::WatchWindowEvents, this);
+    watching_ = true;
+}
+
+int RenderSystem::WatchWindowEvents(void* self, SDL_Event* event) {
+    auto* rs = static_cast<RenderSystem*>(self);
+    if (event->type != SDL_WINDOWEVENT || !rs->window_ || event->window.windowID != rs->window_->id())
+        return 0;
+    switch (event->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            rs->RequestRedraw();
+            break;
+        default:
+            break;
+    }
+    return 0;
 }
 
 RenderSystem::~RenderSystem() {
+    if (watching_) SDL_DelEventWatch(&RenderSystem::WatchWindowEvents, this);
     // Meshes and textures still held elsewhere must not call into a device that is going away.
     meshes_.Clear();
     if (window_) window_->MakeCurrent();
@@ -106,6 +132,7 @@ void RenderSystem::RequestCapture(std::string path) { captures_.push_back(std::m
 
 bool RenderSystem::ReadFrame(std::vector<uint8_t>& rgba) {
     if (!device_ || !drewFrame_) return false;
+    EnsureVirtualCurrent();
     device_->ReadVirtualScreen(rgba);
     return true;
 }
@@ -152,8 +179,25 @@ void RenderSystem::Render(World& world) {
 
     stats_ = RenderStats{};
     if (device_) {
-        Draw(world);
-        SaveCaptures();
+        Prepare();
+        const uint64_t signature = Signature();
+        // A frame whose every input matches the last one drawn shows the same picture: it is not drawn
+        // again, unless the window asked for it (exposed, resized).
+        const bool changed = !hasSignature_ || signature != signature_ || redrawRequested_;
+        if (changed) {
+            signature_ = signature;
+            hasSignature_ = true;
+            redrawRequested_ = false;
+            virtualCurrent_ = false;
+            if (window_) DrawTo(GlDevice::FrameTarget{false, drawableWidth_, drawableHeight_});
+            drewFrame_ = true;
+        }
+        if (!captures_.empty()) {
+            EnsureVirtualCurrent();
+            SaveCaptures();
+        }
+        stats_.drawCalls = drawCalls_;
+        stats_.drawn = changed;
     } else {
         for (const std::string& path : captures_) Log::Write("Screen capture skipped (headless, nothing drawn): " + path);
     }
@@ -200,13 +244,15 @@ void RenderSystem::Collect(const Vec3& cameraPos, const Vec3& cameraForward) {
     for (Renderer* r : renderers_) {
         Color color = r->DrawColor();
         if (color.a <= 0.0f) continue;  // fully faded: nothing to blend
-        DrawItem item{r, nullptr, Mat4(1.0f), color, r->DrawLit(), 0.0f, 0, 0};
+        DrawItem item{nullptr, {}, 0, Mat4(1.0f), color, r->DrawLit(), 0.0f, 0, 0};
         Vec3 centre;
         if (r->kind_ == Renderer::Kind::Mesh) {
             auto* m = static_cast<MeshRenderer*>(r);
             Mesh* mesh = ResolveMesh(*m);
             if (!mesh || mesh->indices().empty()) continue;
             item.mesh = mesh;
+            item.meshRef = mesh;
+            item.meshRevision = mesh->revision();
             item.model = m->transform().localToWorldMatrix();
             centre = Vec3(item.model * Vec4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f, 1.0f));
             ++stats_.meshes;
@@ -241,11 +287,14 @@ void RenderSystem::DrawItems(const std::vector<DrawItem>& items, bool transparen
     bool meshPass = false;
     for (const DrawItem& item : items) {
         if (item.mesh) {
+            // Through the reference: a frame drawn again for read-back may outlive a renderer's own mesh.
+            Mesh* mesh = item.meshRef.Get();
+            if (!mesh) continue;
             if (!meshPass) {
                 device_->SetMeshPass(transparent ? GlDevice::Pass::Transparent : GlDevice::Pass::Opaque);
                 meshPass = true;
             }
-            device_->DrawMesh(*item.mesh, item.model, item.color, item.lit);
+            device_->DrawMesh(*mesh, item.model, item.color, item.lit);
         } else {
             device_->DrawRibbon(item.first, item.count, item.color, item.lit, transparent);
             meshPass = false;  // a ribbon changes culling and blending
@@ -267,17 +316,19 @@ void RenderSystem::AddQuad(const Vec3* c, Vec2 uvMin, Vec2 uvMax, const Color& c
     quadVertices_.push_back(tl);
 }
 
-void RenderSystem::AddBatch(int first, const Texture* texture, bool screen) {
+void RenderSystem::AddBatch(int first, const Ref<Texture>& texture, bool screen) {
     int count = int(quadVertices_.size()) - first;
     if (count <= 0) return;
+    const Texture* t = texture.Get();
+    const uint32_t revision = t ? t->revision() : 0;
     if (!quadBatches_.empty()) {
         QuadBatch& last = quadBatches_.back();
-        if (last.texture == texture && last.screen == screen && last.first + last.count == first) {
+        if (last.texture.Get() == t && last.screen == screen && last.first + last.count == first) {
             last.count += count;
             return;
         }
     }
-    quadBatches_.push_back({first, count, texture, screen});
+    quadBatches_.push_back({first, count, texture, revision, screen});
 }
 
 void RenderSystem::BuildQuads(const CameraProjection& view) {
@@ -299,11 +350,11 @@ void RenderSystem::BuildQuads(const CameraProjection& view) {
             ++stats_.particles;
         }
     }
-    AddBatch(first, nullptr, false);
+    AddBatch(first, Ref<Texture>(), false);
     for (const WorldQuad& q : worldQuads_) {
         first = int(quadVertices_.size());
         AddQuad(q.corners, q.uvMin, q.uvMax, q.color);
-        AddBatch(first, q.texture.Get(), false);
+        AddBatch(first, q.texture, false);
         ++stats_.worldQuads;
     }
     for (const OverlayQuad& q : overlay_) {
@@ -311,46 +362,132 @@ void RenderSystem::BuildQuads(const CameraProjection& view) {
         Vec3 corners[4];
         for (int i = 0; i < 4; ++i) corners[i] = Vec3(q.corners[i], 0.0f);
         AddQuad(corners, q.uvMin, q.uvMax, q.color);
-        AddBatch(first, q.texture.Get(), true);
+        AddBatch(first, q.texture, true);
         ++stats_.overlayQuads;
     }
 }
 
-void RenderSystem::Draw(World&) {
-    if (window_) window_->MakeCurrent();
+void RenderSystem::Prepare() {
+    if (window_) {
+        window_->MakeCurrent();
+        window_->GetDrawableSize(drawableWidth_, drawableHeight_);
+    }
     Camera* camera = MainCamera();
-    CameraProjection view = camera ? camera->Projection() : CameraProjection{};
-    Color clear = camera ? camera->clearColor : noCameraColor;
-    device_->BeginFrame(clear, view.ViewMatrix(), view.ProjectionMatrix(), CurrentLighting());
-
+    hasCamera_ = camera != nullptr;
+    view_ = camera ? camera->Projection() : CameraProjection{};
+    clearColor_ = camera ? camera->clearColor : noCameraColor;
+    lighting_ = CurrentLighting();
     if (camera) {
-        Collect(view.position, view.Forward());
-        device_->UploadRibbons(ribbon_);
-        DrawItems(opaque_, false);
-        DrawItems(transparent_, true);
+        Collect(view_.position, view_.Forward());
     } else {
         // Without a camera only the overlay has a place to go.
         opaque_.clear();
         transparent_.clear();
+        ribbon_.clear();
     }
-    BuildQuads(view);
-    device_->UploadQuads(quadVertices_);
-    for (const QuadBatch& b : quadBatches_) {
-        if (b.screen) {
-            device_->DrawQuadsScreen(b.first, b.count, b.texture);
-        } else if (camera) {
-            device_->DrawQuadsWorld(b.first, b.count, b.texture);
+    BuildQuads(view_);
+}
+
+namespace {
+// FNV-1a over 64-bit words (the tail bytewise): a frame's inputs reduced to one number.
+class Hasher {
+  public:
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            Mix(w);
+        }
+        for (; i < size; ++i) Mix(p[i]);
+    }
+    template <class T>
+    void Value(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    uint64_t value() const { return h_; }
+
+  private:
+    void Mix(uint64_t w) {
+        h_ ^= w;
+        h_ *= 0x100000001b3ull;
+        h_ ^= h_ >> 29;
+    }
+    uint64_t h_ = 0xcbf29ce484222325ull;
+};
+}  // namespace
+
+uint64_t RenderSystem::Signature() const {
+    Hasher h;
+    h.Value(drawableWidth_);
+    h.Value(drawableHeight_);
+    h.Value(hasCamera_);
+    const Mat4 viewMatrix = view_.ViewMatrix(), projection = view_.ProjectionMatrix();
+    h.Value(viewMatrix);
+    h.Value(projection);
+    h.Value(clearColor_);
+    h.Value(lighting_.direction);
+    h.Value(lighting_.color);
+    h.Value(lighting_.intensity);
+    h.Value(lighting_.ambient);
+    for (const std::vector<DrawItem>* list : {&opaque_, &transparent_}) {
+        h.Value(list->size());
+        for (const DrawItem& item : *list) {
+            h.Value(item.mesh);
+            h.Value(item.meshRevision);
+            h.Value(item.model);
+            h.Value(item.color);
+            h.Value(item.lit);
+            h.Value(item.first);
+            h.Value(item.count);
         }
     }
-    if (window_) {
-        int w = 0, h = 0;
-        window_->GetDrawableSize(w, h);
-        device_->Present(w, h);
-        window_->Swap();
+    h.Value(ribbon_.size());
+    h.Bytes(ribbon_.data(), ribbon_.size() * sizeof(MeshVertex));
+    h.Value(quadVertices_.size());
+    h.Bytes(quadVertices_.data(), quadVertices_.size() * sizeof(QuadVertex));
+    for (const QuadBatch& b : quadBatches_) {
+        h.Value(b.first);
+        h.Value(b.count);
+        h.Value(b.texture.handle());
+        h.Value(b.textureRevision);
+        h.Value(b.screen);
     }
-    stats_.drawCalls = device_->drawCallCount();
-    stats_.drawn = true;
-    drewFrame_ = true;
+    return h.value();
+}
+
+void RenderSystem::DrawTo(const GlDevice::FrameTarget& target) {
+    if (window_) window_->MakeCurrent();
+    if (device_->BeginFrame(target, clearColor_, view_.ViewMatrix(), view_.ProjectionMatrix(), lighting_)) {
+        if (hasCamera_) {
+            device_->UploadRibbons(ribbon_);
+            DrawItems(opaque_, false);
+            DrawItems(transparent_, true);
+        }
+        device_->UploadQuads(quadVertices_);
+        for (const QuadBatch& b : quadBatches_) {
+            const Texture* texture = b.texture.Get();
+            if (b.screen) {
+                device_->DrawQuadsScreen(b.first, b.count, texture);
+            } else if (hasCamera_) {
+                device_->DrawQuadsWorld(b.first, b.count, texture);
+            }
+        }
+    }
+    device_->EndFrame();
+    drawCalls_ = device_->drawCallCount();
+    if (!target.virtualScreen && window_) window_->Swap();
+}
+
+void RenderSystem::EnsureVirtualCurrent() {
+    if (virtualCurrent_) return;
+    DrawTo(GlDevice::FrameTarget{true, 0, 0});
+    virtualCurrent_ = true;
+}
+
+void RenderSystem::RequestRedraw() {
+    redrawRequested_ = true;
 }
 
 void RenderSystem::SaveCaptures() {

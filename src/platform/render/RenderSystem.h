@@ -2,9 +2,17 @@
 // The render module's System: draws the scene in the Render phase (frame phase 7), simulates particle
 // effects, serves the main camera, and saves screen captures.
 //
-// Two modes. Windowed: owns the Window and the GlDevice; each frame is drawn into the virtual screen
-// (1080 x 1920, VirtualScreen.h), shown letterboxed, and can be captured. Headless (no window, no GL):
-// components, materials, camera maths and particle simulation work the same and nothing is drawn.
+// Two modes. Windowed: owns the Window and the GlDevice; each frame is laid out on the virtual screen
+// (1080 x 1920, VirtualScreen.h) and drawn straight into the window at its drawable size, letterboxed.
+// Captures and read-back draw the same frame once more into an image of the virtual screen's own size,
+// so they are always 1080 x 1920 whatever the window. Headless (no window, no GL): components,
+// materials, camera maths and particle simulation work the same and nothing is drawn.
+//
+// Drawing only when something changed: every Render builds the frame's draw lists (cheap next to
+// rasterising) and reduces them to a signature (camera, light, every item's mesh and its revision,
+// matrix and colour, line ribbons, quads with their texture revisions, the drawable size). A frame
+// whose signature matches the last one drawn is not drawn again; the window keeps showing it. The
+// window being exposed, resized or shown again (SDL window events) forces the next frame to be drawn.
 //
 // Components (renderers, particle effects, cameras, lights) sign themselves on while active and
 // enabled; those enabled before the system was added are picked up by its first Render.
@@ -31,6 +39,7 @@
 #include "platform/render/Window.h"
 
 struct SDL_Surface;
+union SDL_Event;
 
 namespace tether {
 
@@ -65,8 +74,9 @@ struct WorldQuad {
 };
 
 struct RenderStats {
-    int meshes = 0, lines = 0, particles = 0, worldQuads = 0, overlayQuads = 0, drawCalls = 0;
-    bool drawn = false;  // false headless
+    int meshes = 0, lines = 0, particles = 0, worldQuads = 0, overlayQuads = 0;
+    int drawCalls = 0;   // of the last frame drawn
+    bool drawn = false;  // this frame was drawn (false headless, and when nothing changed)
 };
 
 class RenderSystem : public System {
@@ -117,8 +127,12 @@ public:
     // window's scaling). Logs "Screen captured: PATH", or "Screen capture failed: PATH: REASON".
     // Headless: logs "Screen capture skipped (headless, nothing drawn): PATH" and writes nothing.
     void RequestCapture(std::string path);
-    // The last drawn frame as RGBA bytes, rows top first; false headless.
+    // The last frame as RGBA bytes of the virtual screen, rows top first; false headless or before the
+    // first frame. Draws the frame's retained lists into the virtual screen image first if they are not
+    // there yet (a frame shown only in the window).
     bool ReadFrame(std::vector<uint8_t>& rgba);
+    // Draws the next frame even if nothing in it changed (the window's contents were lost).
+    void RequestRedraw();
 
     const RenderStats& stats() const { return stats_; }
 
@@ -137,8 +151,9 @@ public:
 
 private:
     struct DrawItem {
-        Renderer* renderer;
-        Mesh* mesh;  // null for a line
+        Mesh* mesh;         // null for a line; a sort key, never dereferenced
+        Ref<Mesh> meshRef;  // what is drawn
+        uint32_t meshRevision;
         Mat4 model;
         Color color;
         bool lit;
@@ -147,7 +162,8 @@ private:
     };
     struct QuadBatch {
         int first, count;
-        const Texture* texture;
+        Ref<Texture> texture;
+        uint32_t textureRevision;
         bool screen;
     };
 
@@ -170,11 +186,18 @@ private:
     // The non-empty mesh drawn by the first MeshRenderer on `object`, or null.
     const Mesh* DrawnMesh(const GameObject& object);
     void PickUpExisting(World& world);
-    void Draw(World& world);
+    // Draw lists of this frame (the retained frame), then its signature.
+    void Prepare();
+    uint64_t Signature() const;
+    // Draws the retained frame into the window (and swaps) or into the virtual screen.
+    void DrawTo(const GlDevice::FrameTarget& target);
+    // The virtual screen holds the retained frame.
+    void EnsureVirtualCurrent();
+    static int WatchWindowEvents(void* self, SDL_Event* event);
     void Collect(const Vec3& cameraPos, const Vec3& cameraForward);
     void BuildQuads(const CameraProjection& view);
     void AddQuad(const Vec3* corners, Vec2 uvMin, Vec2 uvMax, const Color& color);
-    void AddBatch(int first, const Texture* texture, bool screen);
+    void AddBatch(int first, const Ref<Texture>& texture, bool screen);
     void DrawItems(const std::vector<DrawItem>& items, bool transparent);
     void SaveCaptures();
     LightingState CurrentLighting() const;
@@ -186,7 +209,19 @@ private:
     LightingState defaultLighting_;
     RenderStats stats_;
     bool pickedUp_ = false;
-    bool drewFrame_ = false;
+    bool drewFrame_ = false;  // a frame has been prepared and shown since the start
+    bool hasSignature_ = false;
+    bool redrawRequested_ = false;
+    bool virtualCurrent_ = false;  // the virtual screen image holds the retained frame
+    bool watching_ = false;        // the window event watch is installed
+    uint64_t signature_ = 0;       // of the last frame drawn
+    int drawCalls_ = 0;
+    // The retained frame (beside the draw lists below).
+    int drawableWidth_ = 0, drawableHeight_ = 0;
+    bool hasCamera_ = false;
+    CameraProjection view_;
+    Color clearColor_ = Color::Black();
+    LightingState lighting_;
 
     std::vector<Renderer*> renderers_;
     std::vector<ParticleEffect*> particles_;

@@ -21,12 +21,15 @@ public:
     int height() const { return height_; }
     // True once pixels are on the GPU; false headless.
     bool IsUploaded() const { return glName_ != 0; }
+    // Changes with every upload of new pixels: the renderer redraws a frame only when something in it changed.
+    uint32_t revision() const { return revision_; }
 
 private:
     friend class GlDevice;
     friend class RenderSystem;
     int width_ = 0, height_ = 0;
     uint32_t glName_ = 0;
+    uint32_t revision_ = 0;
     Ref<GlDevice> device_;
 };
 

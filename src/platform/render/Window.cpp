@@ -66,8 +66,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Depth lives in the virtual screen's own framebuffer; the window only receives the finished image.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // Frames are drawn straight into the window at its own size, so it has its own depth buffer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;

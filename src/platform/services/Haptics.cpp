@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace tether {
 namespace {
@@ -52,6 +53,12 @@ void Haptics::Play(HapticPulse pulse) {
     if (pulses_.size() >= kRecordLimit) pulses_.erase(pulses_.begin(), pulses_.begin() + kRecordLimit / 2);
     pulses_.push_back({pulse, enabled_});
     if (enabled_) Rumble(pulse);
+}
+
+void Haptics::EndFrame(World& world) {
+    if (controllersFrame_ == kNoControllers || world.time().frameCount < controllersFrame_) return;
+    controllersFrame_ = kNoControllers;
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void Haptics::Rumble(HapticPulse pulse) {

@@ -12,7 +12,8 @@
 //   SDL's game controller subsystem is initialised (a headless run never initialises it). The
 //   controller is opened on the first pulse that finds one, and dropped when it is detached.
 // - The class needs no World; it is also a System so that game code finds it with
-//   world.GetSystem<Haptics>(). It has no per-frame work.
+//   world.GetSystem<Haptics>(). Its only per-frame work: starting the controller subsystem once, late
+//   (StartControllersAfter), so that opening a window does not wait for it.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,11 @@ class Haptics : public System {
     // Rumbles actually handed to a controller since construction.
     int rumblesSent() const { return rumblesSent_; }
 
+    // Window runs: starts SDL's game controller subsystem at the end of frame `frame` (its device scan
+    // and D-Bus probe would otherwise delay the first frame). Pulses before then are not felt.
+    void StartControllersAfter(uint64_t frame) { controllersFrame_ = frame; }
+    void EndFrame(World& world) override;
+
     static std::string_view PulseName(HapticPulse pulse);
     static HapticPattern PatternOf(HapticPulse pulse);
 
@@ -74,6 +80,8 @@ class Haptics : public System {
     _SDL_GameController* controller_ = nullptr;
     int rumblesSent_ = 0;
     bool enabled_ = true;
+    static constexpr uint64_t kNoControllers = UINT64_MAX;
+    uint64_t controllersFrame_ = kNoControllers;
 };
 
 }  // namespace tether

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -542,3 +543,142 @@ TEST_F(WorldTest, TimeAdvancesByExactFrames) {
 }
 
 }  // namespace
+
+// The frame walks live lists, not every component: switching components and objects on and off
+// during the walks keeps creation order, and what an index loop over creation order would call.
+TEST_F(WorldTest, SwitchingOnAndOffDuringTheWalksKeepsCreationOrder) {
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B");
+    GameObject* c = world.CreateObject("C");
+    GameObject* d = world.CreateObject("D");
+    Probe* pa = a->AddComponent<Probe>();
+    Probe* pb = b->AddComponent<Probe>();
+    Probe* pc = c->AddComponent<Probe>();
+    d->AddComponent<Probe>();
+    Frame();
+    Take();
+
+    // B switches C off and A on again; C is not called, A (behind the cursor) waits for next frame.
+    pa->SetEnabled(false);
+    pb->onUpdate = [&](Probe&) {
+        pc->SetEnabled(false);
+        pa->SetEnabled(true);
+    };
+    Take();
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"B.update", "C.disabled", "A.enabled", "D.update"}));
+    pb->onUpdate = nullptr;
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update", "B.update", "D.update"}));
+
+    // Off and on again within one frame (no compaction between): one call, in its place.
+    pa->onUpdate = [&](Probe&) {
+        pc->SetEnabled(true);
+        pc->SetEnabled(false);
+        pc->SetEnabled(true);
+    };
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update", "C.enabled", "C.disabled", "C.enabled", "B.update", "C.update",
+                             "D.update"}));
+    pa->onUpdate = nullptr;
+
+    // An object switched off by an earlier update loses its later calls; one switched on again before
+    // its turn gets them.
+    pb->onUpdate = [&](Probe&) { d->SetActive(false); };
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update", "B.update", "D.disabled", "C.update"}));
+    pb->onUpdate = [&](Probe&) { d->SetActive(true); };
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update", "B.update", "D.enabled", "C.update", "D.update"}));
+    pb->onUpdate = nullptr;
+
+    // A component added during the start walk starts in the same walk; one destroyed is dropped from
+    // the lists before it is freed (AddressSanitizer watches the next frames).
+    GameObject* e = world.CreateObject("E");
+    Probe* pe = e->AddComponent<Probe>();
+    pe->onStart = [&](Probe&) { world.CreateObject("F")->AddComponent<Probe>(); };
+    Take();
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"E.start", "F.created", "F.enabled", "F.start", "A.update", "B.update",
+                             "C.update", "D.update", "E.update", "F.update"}));
+    world.Destroy(pc);
+    world.Destroy(b);
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"A.update", "B.update", "C.update", "D.update", "E.update", "F.update",
+                             "B.disabled", "B.destroyed", "C.disabled", "C.destroyed"}));
+    Frame(2);
+    EXPECT_EQ(Take(), (Calls{"A.update", "D.update", "E.update", "F.update", "A.update", "D.update",
+                             "E.update", "F.update"}));
+}
+
+// Records, when switched off, whether a watched object still reads as active.
+class ActiveWatcher : public Component {
+  public:
+    static constexpr const char* kTypeName = "ActiveWatcher";
+    GameObject* watched = nullptr;
+    int disabledCalls = 0;
+    bool watchedActiveWhenDisabled = true;
+
+  protected:
+    void OnDisabled() override {
+        ++disabledCalls;
+        watchedActiveWhenDisabled = watched && watched->activeInHierarchy();
+    }
+};
+
+// activeInHierarchy is kept as a flag: it must match the parent chain after every kind of change, and
+// calls made while a subtree changes must already read the new state.
+TEST_F(WorldTest, ActiveInHierarchyFollowsEveryChange) {
+    auto expected = [](const GameObject* o) {
+        if (o->isTemplate()) return false;
+        for (const Transform* t = &o->transform(); t; t = t->parent())
+            if (!t->gameObject().activeSelf()) return false;
+        return true;
+    };
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B", &a->transform());
+    GameObject* c = world.CreateObject("C", &b->transform());
+    GameObject* d = world.CreateObject("D");
+    GameObject* tpl = world.CreateDetached("T");
+    GameObject* tplChild = world.CreateObject("TC", &tpl->transform());
+    std::vector<GameObject*> all{a, b, c, d, tpl, tplChild};
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"deactivate the root", [&] { a->SetActive(false); }},
+        {"reactivate it", [&] { a->SetActive(true); }},
+        {"deactivate the middle", [&] { b->SetActive(false); }},
+        {"move the leaf out from under it", [&] { c->transform().SetParent(&d->transform(), true); }},
+        {"move it back", [&] { c->transform().SetParent(&b->transform(), true); }},
+        {"reactivate the middle", [&] { b->SetActive(true); }},
+        {"put the template's child in the scene",
+         [&] { tplChild->transform().SetParent(&d->transform(), false); }},
+        {"and under the template again", [&] { tplChild->transform().SetParent(&tpl->transform(), false); }},
+        {"deactivate an object outside the scene", [&] { tplChild->SetActive(false); }},
+        {"copy the template into the scene",
+         [&] { all.push_back(world.Instantiate(*tpl, &b->transform())); }},
+        {"deactivate the root above the copy", [&] { a->SetActive(false); }},
+        {"reactivate it", [&] { a->SetActive(true); }},
+    };
+    for (const Step& s : steps) {
+        s.apply();
+        for (GameObject* o : all)
+            EXPECT_EQ(o->activeInHierarchy(), expected(o)) << s.what << ": " << o->name();
+    }
+    // The root's own switch-off call already reads its grandchild as inactive.
+    auto* watcher = a->AddComponent<ActiveWatcher>();
+    watcher->watched = c;
+    a->SetActive(false);
+    EXPECT_EQ(watcher->disabledCalls, 1);
+    EXPECT_FALSE(watcher->watchedActiveWhenDisabled);
+    a->SetActive(true);
+    watcher->watched = nullptr;
+    // Objects being destroyed read as inactive once the destruction took effect.
+    world.Destroy(b);
+    EXPECT_TRUE(c->activeInHierarchy()) << "destruction waits for the end of the frame";
+    Frame();
+    EXPECT_TRUE(a->activeInHierarchy());
+    EXPECT_EQ(a->transform().childCount(), 0u);
+}

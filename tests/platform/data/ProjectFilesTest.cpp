@@ -68,7 +68,7 @@ TEST(ProjectSettingsTest, BadSettingsGiveTheseErrors) {
           P + "tags[3]: expected a name"}},
         {R"({"physics": {"queriesHitTriggers": 1, "gravity": [0, -9.8], "fixedStep": 0, "drag": 1}})",
          {P + "physics.drag: unknown key (physics has queriesHitTriggers, gravity, fixedStep, "
-              "queryOnlyLayers)",
+              "queryOnlyLayers, debrisLayers)",
           P + "physics.fixedStep: expected a number of seconds in (0, 1]",
           P + "physics.gravity: expected a list of 3 numbers",
           P + "physics.queriesHitTriggers: expected true or false"}},

@@ -2,6 +2,7 @@
 // shapes, hinge joints, determinism, and the data declarations.
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "PhysicsFixture.h"
 #include "platform/core/Log.h"
@@ -389,5 +390,99 @@ TEST(PhysicsTypesTest, ConstraintNamesReadBackToTheirValues) {
         EXPECT_FALSE(ParseRigidbodyConstraints(bad).has_value()) << bad;
 }
 
+// A body at rest sleeps (finished pieces cost nothing); every kind of change wakes it again.
+TEST_F(BodyTest, ABodyAtRestSleepsAndEveryChangeWakesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& box, Rigidbody& rb, GameObject& floor)> change;
+        bool moves;  // physics moves the box after the change
+    };
+    const Case cases[] = {
+        {"velocity set",
+         [](GameObject&, Rigidbody& rb, GameObject&) {
+             rb.velocity = {2, 0, 0};
+         },
+         true},
+        {"impulse",
+         [](GameObject&, Rigidbody& rb, GameObject&) {
+             rb.AddImpulse({0, 0, 2});
+         },
+         true},
+        {"moved by the game",
+         [](GameObject& box, Rigidbody&, GameObject&) {
+             box.transform().SetPosition(box.transform().position() + Vec3(0, 1, 0));
+         },
+         true},
+        {"floor moved away",
+         [](GameObject&, Rigidbody&, GameObject& floor) {
+             floor.transform().SetPosition(floor.transform().position() + Vec3(0, -3, 0));
+         },
+         true},
+        {"floor removed", [](GameObject&, Rigidbody&, GameObject& floor) { floor.SetActive(false); }, true},
+        {"floor shrunk",
+         [](GameObject&, Rigidbody&, GameObject& floor) {
+             floor.GetComponent<BoxCollider>()->size = {4, 0.2f, 4};
+         },
+         true},
+        {"mass changed", [](GameObject&, Rigidbody& rb, GameObject&) { rb.mass = 3; }, false},
+        {"made kinematic and dynamic again",
+         [](GameObject&, Rigidbody& rb, GameObject&) { rb.isKinematic = !rb.isKinematic; }, false},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* floor = Object("Floor", {x, 0, 0});
+        Box(floor, {4, 1, 4});
+        GameObject* box = Object("Box", {x, 1.5f, 0});
+        x += 20;
+        Box(box);
+        Rigidbody* rb = Body(box);
+        Frame(20);
+        EXPECT_FALSE(rb->IsSleeping()) << "a falling or just-landed body is awake";
+        Frame(240);
+        ASSERT_TRUE(rb->IsSleeping()) << "four seconds at rest";
+        EXPECT_EQ(rb->velocity, Vec3(0.0f));
+        const Vec3 rest = box->transform().position();
+        Frame(30);
+        EXPECT_EQ(box->transform().position(), rest) << "asleep, it stays put";
+
+        c.change(*box, *rb, *floor);
+        Frame();
+        if (c.name == std::string("made kinematic and dynamic again")) {
+            EXPECT_FALSE(rb->IsSleeping()) << "kinematic bodies never sleep";
+            c.change(*box, *rb, *floor);
+            Frame();
+        }
+        EXPECT_FALSE(rb->IsSleeping()) << "woken";
+        const Vec3 woken = box->transform().position();
+        Frame(10);
+        if (c.moves) {
+            EXPECT_GT(glm::length(box->transform().position() - woken), 0.05f) << "and moving";
+        }
+        floor->SetActive(false);
+        box->SetActive(false);
+    }
+}
+
 }  // namespace
+}  // namespace tether::test
+
+namespace tether::test {
+
+// A ball asleep on a kinematic panel falls once the panel is moved away from under it (a trapdoor
+// opening long after the ball came to rest).
+TEST_F(PhysicsTest, ABallAsleepOnAMovedPanelFalls) {
+    GameObject* panel = Object("Panel", {0, 0, 0});
+    Box(panel, Vec3(2, 0.1f, 2));
+    Body(panel, /*kinematic=*/true);
+    GameObject* ball = Object("Ball", {0, 0.4f, 0});
+    ball->AddComponent<SphereCollider>()->radius = 0.3f;
+    Rigidbody* rb = Body(ball);
+    Frame(240);
+    ASSERT_TRUE(rb->IsSleeping()) << "the ball came to rest and sleeps";
+    panel->transform().SetPosition({3, -1, 0});
+    Frame(30);
+    EXPECT_LT(ball->transform().position().y, -0.5f);
+}
+
 }  // namespace tether::test

@@ -319,3 +319,46 @@ TEST_F(QueryOnlyLayerTest, CastsSeeItAndBodiesPassThrough) {
 }
 
 }  // namespace tether::test
+
+namespace tether::test {
+namespace {
+
+PhysicsSettings DebrisSettings() {
+    PhysicsSettings s;
+    s.layerNames = {"Default", "", "Ignore Raycast", "", "", "", "", "", "Debris"};
+    s.debrisLayers = LayerMask::Only(8);
+    return s;
+}
+
+class DebrisLayerTest : public PhysicsTest {
+protected:
+    DebrisLayerTest() : PhysicsTest(DebrisSettings()) {}
+};
+
+}  // namespace
+
+// A debris body falls onto the static floor and rests there, but passes through a resting ball and a
+// kinematic panel as if they were not there, and neither of them hears of it.
+TEST_F(DebrisLayerTest, TouchesOnlyCollidersWithoutABody) {
+    std::vector<PhysicsCall> calls;
+    Box(Object("Floor", {0, -0.5f, 0}), Vec3(20, 1, 20));
+    GameObject* panel = Object("Panel", {0, 3, 0});
+    Box(panel, Vec3(2, 0.1f, 2));
+    Body(panel, /*kinematic=*/true);
+    panel->AddComponent<Recorder>()->log = &calls;
+    GameObject* ball = Object("Ball", {0, 0.3f, 0});
+    ball->AddComponent<SphereCollider>()->radius = 0.3f;
+    Body(ball);
+    ball->AddComponent<Recorder>()->log = &calls;
+    GameObject* link = Object("Link", {0, 5, 0});
+    link->SetLayer(8);
+    Box(link, Vec3(0.2f));
+    Body(link);
+    Frame(90);
+    EXPECT_NEAR(link->transform().position().y, 0.1f, 0.05f) << "it rests on the floor";
+    EXPECT_NEAR(ball->transform().position().x, 0, 1e-4f) << "the ball was not pushed";
+    EXPECT_NEAR(ball->transform().position().z, 0, 1e-4f);
+    for (const PhysicsCall& c : calls) EXPECT_NE(c.otherObject, "Link") << c.receiver;
+}
+
+}  // namespace tether::test

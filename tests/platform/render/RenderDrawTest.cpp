@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,85 @@ TEST_F(GlSceneTest, CaptureToAnUnwritablePathIsLoggedNotFatal) {
     rs->RequestCapture("/proc/tether-no-such-place/shot.png");
     Frame();
     EXPECT_TRUE(log.Contains("Screen capture failed: /proc/tether-no-such-place/shot.png"));
+}
+
+// A frame is drawn again only when one of its inputs changed; read-back still gives the frame shown.
+TEST_F(GlSceneTest, AStillFrameIsNotDrawnAgainAndEveryVisibleChangeIsDrawn) {
+    MeshRenderer* box = Box("Box", {0, 0, 0}, unlitRed);
+    GameObject* sunObject = world.CreateObject("Sun");
+    auto* sun = sunObject->AddComponent<DirectionalLight>();
+    Frame();
+    ASSERT_TRUE(rs->stats().drawn) << "the first frame is drawn";
+    const uint8_t texels[] = {255, 255, 255, 255};
+    Texture texture;
+    ASSERT_TRUE(rs->device()->UploadTexture(texture, 1, 1, texels));
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"a transform",
+         [&] {
+             box->transform().SetPosition({1, 0, 0});
+         }},
+        {"a material colour", [&] { box->material().SetColor(Color(0, 1, 0, 1)); }},
+        {"a renderer switched off", [&] { box->SetEnabled(false); }},
+        {"a renderer switched on", [&] { box->SetEnabled(true); }},
+        {"the camera",
+         [&] {
+             camera->transform().SetPosition({0, 11, 0});
+         }},
+        {"the camera's clear colour", [&] { camera->clearColor = Color(0, 0, 0.2f, 1); }},
+        {"the light", [&] { sun->intensity = 0.5f; }},
+        {"an overlay quad",
+         [&] {
+             rs->SubmitOverlayRect({0, 0}, {10, 10}, Color::White());
+         }},
+        {"a texture's pixels",
+         [&] {
+             const uint8_t black[] = {0, 0, 0, 255};
+             ASSERT_TRUE(rs->device()->UploadTexture(texture, 1, 1, black));
+         }},
+        {"a redraw asked for", [&] { rs->RequestRedraw(); }},
+    };
+    for (const Case& c : cases) {
+        // The textured quad is part of every frame from here on, so only its pixels change in one case.
+        auto frame = [&] {
+            rs->SubmitOverlayRect({100, 100}, {200, 200}, Color::White(), &texture);
+            world.Step(1.0 / 60);
+        };
+        frame();
+        frame();
+        EXPECT_FALSE(rs->stats().drawn) << "before " << c.change << ": nothing changed";
+        c.apply();
+        frame();
+        EXPECT_TRUE(rs->stats().drawn) << c.change << " is drawn";
+        frame();  // a one-frame overlay quad going away is a change too
+        frame();
+        EXPECT_FALSE(rs->stats().drawn) << "after " << c.change << ": nothing changed";
+    }
+    // A frame shown but not drawn again reads back as the one shown: the box, moved and green.
+    ASSERT_TRUE(rs->ReadFrame(pixels));
+    EXPECT_TRUE(Near(AtWorld({1, 0.5f, 0}), {0, 255, 0}, 1));
+    EXPECT_TRUE(Near(At(150, 150), {0, 0, 0}, 1)) << "the textured quad with its latest pixels";
+}
+
+// The window is drawn at its own size; captures and read-back stay the 1080 x 1920 virtual screen.
+TEST_F(GlSceneTest, AWindowOfAnotherShapeStillCapturesTheWholeVirtualScreen) {
+    Box("Box", {0, 0, 0}, unlitRed);
+    rs->SubmitOverlayRect({0, 1820}, {100, 1920}, Color(0, 1, 0, 1));
+    Frame();
+    const std::vector<uint8_t> tall = pixels;
+    SDL_SetWindowSize(rs->window()->sdlWindow(), 800, 300);
+    int w = 0, h = 0;
+    rs->window()->GetDrawableSize(w, h);
+    if (w != 800 || h != 300) GTEST_SKIP() << "this video driver does not resize windows";
+    rs->SubmitOverlayRect({0, 1820}, {100, 1920}, Color(0, 1, 0, 1));
+    world.Step(1.0 / 60);
+    EXPECT_TRUE(rs->stats().drawn) << "a new drawable size is a change";
+    ASSERT_TRUE(rs->ReadFrame(pixels));
+    ASSERT_EQ(pixels.size(), size_t(kVirtualScreenWidth) * kVirtualScreenHeight * 4);
+    EXPECT_TRUE(pixels == tall) << "the same virtual picture, whatever the window";
 }
 
 TEST(HeadlessCaptureTest, LogsThatNothingWasDrawnAndWritesNothing) {

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,21 @@ TEST(HapticsTest, GameCodeFindsTheServiceThroughItsWorld) {
     world.Step(1.0 / 60.0);
     world.GetSystem<Haptics>()->Success();
     EXPECT_EQ(added->pulses().size(), 1u);
+}
+
+// A window run starts the controller subsystem late, once, so that the first frame does not wait.
+TEST(HapticsTest, ControllersStartAfterTheFrameAskedFor) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "another test left the subsystem running";
+    World world;
+    auto* haptics = world.AddSystem(std::make_unique<Haptics>());
+    haptics->StartControllersAfter(3);
+    for (int i = 0; i < 3; ++i) world.Step(1.0 / 60);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "not during the first frames";
+    world.Step(1.0 / 60);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    world.Step(1.0 / 60);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "started once, not again";
 }
 
 }  // namespace

@@ -7,58 +7,13 @@
 #include <new>
 
 #include "UiTestSupport.h"
+#include "support/AllocationCounter.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/GameplayHud.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFlowKit.h"
 #include "platform/ui/WorldText.h"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Counts every allocation of this test program while a test asks for it. Every plain form of new and
-// delete is replaced together, so that memory from any of them is freed by its own kind.
-namespace {
-void* Allocate(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace tether {
 namespace {
@@ -90,12 +45,11 @@ class SteadyFrameTest : public ::testing::Test {
             world.Step(1.0 / 60);
         }
     }
-    long AllocationsOver(int frames) {
-        gAllocations = 0;
-        gCounting = true;
+    // Every allocation headless; drawn, the C++ ones (the GL driver allocates inside GL calls).
+    long long AllocationsOver(int frames, bool drawn = false) {
+        const long long before = drawn ? heap::NewAllocations() : heap::Allocations();
         PlayFrames(frames);
-        gCounting = false;
-        return gAllocations.load();
+        return (drawn ? heap::NewAllocations() : heap::Allocations()) - before;
     }
     void TearDown() override { UiFlowKit::OnGameScreenShown.Clear(); }
 
@@ -112,11 +66,9 @@ TEST_F(SteadyFrameTest, HeadlessFramesAllocateNothing) {
     PlayFrames(5);
     EXPECT_EQ(AllocationsOver(30), 0);
     // The count sees allocations: a label text too long for the string's own storage takes one.
-    gAllocations = 0;
-    gCounting = true;
+    const long long before = heap::Allocations();
     hud.levelText->SetText("A level label much longer than any short string can hold in place");
-    gCounting = false;
-    EXPECT_GE(gAllocations.load(), 1);
+    EXPECT_GE(heap::Allocations() - before, 1);
 }
 
 TEST_F(SteadyFrameTest, DrawnFramesAllocateNothing) {
@@ -131,7 +83,7 @@ TEST_F(SteadyFrameTest, DrawnFramesAllocateNothing) {
     Build();
     PlayFrames(5);
     ASSERT_GT(ui->submittedCount(), 10);
-    EXPECT_EQ(AllocationsOver(30), 0);
+    EXPECT_EQ(AllocationsOver(30, true), 0);
 }
 
 }  // namespace
