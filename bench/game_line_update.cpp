@@ -19,13 +19,13 @@
 #include <sstream>
 #include <vector>
 
-#include "support/AllocationCounter.h"
 #include "game/objects/Raycaster.h"
 #include "game/puzzle/ColorBase.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
+#include "support/AllocationCounter.h"
 #include "support/GameFixture.h"
 
 namespace {
