@@ -299,3 +299,50 @@ TEST_F(LineMeaning, SoundsFollowTheLineEventsUntilTheSoundsManagerIsDestroyed) {
 }
 
 }  // namespace
+
+// Pillars and obstacle outlines are asked where they are now, also after they or an ancestor moved
+// since the last update (their world places are kept between updates while nothing moves).
+TEST_F(LineMeaning, PillarsAndOutlinesAreAskedWhereTheyAreNowAfterTheyOrTheirParentsMove) {
+    Transform& pillars = level.Object("Yellow/Pillars").transform();
+    game::Handle& red = level.HandleOf("Red");
+    level.Place(red, -6.2f, 14);
+    ASSERT_TRUE(P1().onErrorMode) << "Red's handle by Yellow's peg";
+    pillars.SetPosition(Vec3(20, 0, 0));
+    level.Place(red, -6.2f, 14.05f);
+    EXPECT_FALSE(P1().onErrorMode) << "the peg went with its parent";
+    pillars.SetPosition(Vec3(0, 0, 0));
+    level.Place(red, -6.2f, 14);
+    EXPECT_TRUE(P1().onErrorMode) << "and came back";
+
+    // RedPost's outline follows its parent and its own turn; the crossing test asks the outline
+    // where it is now, and a segment whose bounds miss it never crosses it.
+    Obstacle& post = level.ObstacleNamed("RedPost");
+    const std::vector<Vec3> before = post.GetCorrectedColliderPoints();
+    ASSERT_GE(before.size(), 3u);
+    Vec3 lo = before[0], hi = before[0];
+    for (const Vec3& p : before) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    const Vec3 mid = (lo + hi) * 0.5f;
+    // Across the outline in x, and a second segment far off that does not matter.
+    const std::vector<Vec3> across{Vec3(lo.x - 1, kLineY, mid.z), Vec3(hi.x + 1, kLineY, mid.z),
+                                   Vec3(hi.x + 1, kLineY, mid.z + 30)};
+    EXPECT_TRUE(post.IsCrossed(across));
+    level.Object("Obstacles").transform().SetPosition(Vec3(0, 0, 5));
+    const std::vector<Vec3>& moved = post.GetCorrectedColliderPoints();
+    ASSERT_EQ(moved.size(), before.size());
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_LT(glm::length(moved[i] - (before[i] + Vec3(0, 0, 5))), 1e-5f);
+    EXPECT_FALSE(post.IsCrossed(across));
+    EXPECT_EQ(DrawnColour(*post.renderer), post.normalColor);
+    const std::vector<Vec3> acrossMoved{across[0] + Vec3(0, 0, 5), across[1] + Vec3(0, 0, 5)};
+    EXPECT_TRUE(post.IsCrossed(acrossMoved));
+    EXPECT_EQ(DrawnColour(*post.renderer), post.errorColor);
+    // A quarter turn of the post itself turns its outline about its centre.
+    post.transform().SetLocalEulerAngles(post.transform().localEulerAngles() + Vec3(0, 90, 0));
+    const std::vector<Vec3>& turned = post.GetCorrectedColliderPoints();
+    const Vec3 centre = post.transform().position();
+    ASSERT_EQ(turned.size(), before.size());
+    for (size_t i = 0; i < turned.size(); ++i) {
+        const Vec3 was = before[i] + Vec3(0, 0, 5) - centre;
+        EXPECT_LT(glm::length((turned[i] - centre) - Vec3(was.z, 0, -was.x)), 1e-4f) << i;
+    }
+}

@@ -155,14 +155,24 @@ void FakeChainManager::AddLink() {
 void FakeChainManager::PlaceLinks() {
     const Transform& links = linksParent->transform();
     const size_t count = std::min(links.childCount(), positions.size());
+    // A link's pose follows from its target and its parent's world pose alone: a link whose target,
+    // parent chain and own pose are all as it was last placed would be placed exactly where it is.
+    const bool parentMoved = !parentStamp_.Matches(links, nullptr);
+    if (parentMoved) parentStamp_.Record(links, nullptr);
+    if (placed_.size() < count) placed_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         Transform& link = *links.GetChild(i);
+        PlacedLink& last = placed_[i];
+        if (!parentMoved && last.link == link.gameObject().handle() && last.version == link.version() &&
+            last.position == positions[i] && last.direction == directions[i])
+            continue;
         link.SetPositionAndRotation(positions[i], LookRotation(directions[i]) * kLinkOffset);
         if (i % 2 == 0) {
             Vec3 euler = link.localEulerAngles();
             euler.x += kEvenLinkTurn;
             link.SetLocalEulerAngles(euler);
         }
+        last = {link.gameObject().handle(), link.version(), positions[i], directions[i]};
     }
 }
 

@@ -11,6 +11,7 @@
 // when the link is copied from fakeChainLink; positions and directions keep their capacity.
 #include <vector>
 
+#include "platform/core/PoseStamp.h"
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/LineRenderer.h"
@@ -81,6 +82,16 @@ class FakeChainManager : public Component {
     // A chain visual missing its line, link template or links parent stays inert and says so once.
     bool Usable();
     bool reportedUnusable_ = false;
+    // What each link was last placed from, and its pose version right after: a link the same on
+    // every count is left where it is. Kept across frames, grown only.
+    struct PlacedLink {
+        tether::Handle link;
+        uint64_t version = 0;
+        Vec3 position{0.0f}, direction{0.0f};
+    };
+    std::vector<PlacedLink> placed_;
+    // linksParent's chain up to the root as the links were last placed under it.
+    PoseStamp parentStamp_;
 };
 
 }  // namespace tether::game

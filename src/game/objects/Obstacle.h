@@ -7,6 +7,7 @@
 // reports a crossing and never recolours.
 #include <vector>
 
+#include "platform/core/PoseStamp.h"
 #include "platform/core/World.h"
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/render/MeshRenderer.h"
@@ -43,9 +44,11 @@ class Obstacle : public Component {
 
   private:
     std::vector<Vec3> corrected_;
-    // What corrected_ was computed from: the outline, and the pose epoch of the transforms.
+    // What corrected_ was computed from: the outline, and the transforms up to the root.
     std::vector<Vec2> correctedFrom_;
-    uint64_t correctedEpoch_ = ~uint64_t(0);
+    PoseStamp correctedStamp_;
+    // Bounds of corrected_ on the ground (x, z).
+    Vec2 correctedLo_{0.0f}, correctedHi_{0.0f};
     bool inert_ = false;
 };
 

@@ -15,6 +15,14 @@ void Pillar::OnSceneStart() {
     baseColor = Color(0.5f, 0.5f, 0.5f, 1);
 }
 
+Vec3 Pillar::WorldPosition() const {
+    if (!positionStamp_.Matches(transform(), nullptr)) {
+        position_ = transform().position();
+        positionStamp_.Record(transform(), nullptr);
+    }
+    return position_;
+}
+
 void Pillar::SetColors(const std::shared_ptr<Material>&, const std::shared_ptr<Material>& _litMaterial,
                        bool playMode) {
     MeshRenderer* r = renderer.Get();

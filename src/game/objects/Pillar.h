@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/PoseStamp.h"
 #include "platform/core/World.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -43,6 +44,8 @@ class Pillar : public Component {
     void SetErrorState(const Color& errorColor);
     void SetColor(const Color& color);
     bool IsLit() const { return isLit; }
+    // World position, computed again only when the pillar or an ancestor has moved since.
+    Vec3 WorldPosition() const;
 
   protected:
     void OnCreated() override;
@@ -50,6 +53,8 @@ class Pillar : public Component {
 
   private:
     bool inert_ = false;
+    mutable PoseStamp positionStamp_;
+    mutable Vec3 position_{0.0f};
 };
 
 }  // namespace tether::game

@@ -124,7 +124,15 @@ Vec3 ColorBase::HandlePosition() const {
 }
 
 Pillar* ColorBase::PillarOfChild(size_t i) const {
-    return pillarsParent->transform().GetChild(i)->gameObject().GetComponent<Pillar>();
+    const GameObject& child = pillarsParent->transform().GetChild(i)->gameObject();
+    // Components are only ever added after the others, so the first pillar found on this child stays
+    // its first until it is destroyed.
+    if (i < childPillars_.size() && childPillars_[i].child == child.handle())
+        if (Pillar* p = childPillars_[i].pillar.Get(); p && !p->destroyPending()) return p;
+    if (childPillars_.size() <= i) childPillars_.resize(i + 1);
+    Pillar* p = child.GetComponent<Pillar>();
+    childPillars_[i] = {child.handle(), p};
+    return p;
 }
 
 Color ColorBase::GetColor() const {
@@ -174,12 +182,13 @@ bool ColorBase::ObstacleHit(const Vec3& handlePosition, RaycastHit& hitInfo) {
     if (detectionSteps < 1) return false;
     auto* physics = world().GetSystem<PhysicsSystem>();
     if (!physics) return false;
+    // The probes in order, cast one after the other until one hits.
+    probeScratch_.clear();
     for (int32_t i = 0; i < detectionSteps; ++i) {
         const float along = float(i) * step;
-        const Vec3 probe = previousHandlePosition + Vec3(u.x * along, 0, u.z * along);
-        if (physics->Linecast(anchor, probe, obstaclesLayer, &hitInfo)) return true;
+        probeScratch_.push_back(previousHandlePosition + Vec3(u.x * along, 0, u.z * along));
     }
-    return false;
+    return physics->LinecastEach(anchor, probeScratch_, obstaclesLayer, &hitInfo) >= 0;
 }
 
 void ColorBase::AddLinePoint(const RaycastHit& hit) {
@@ -249,7 +258,7 @@ void ColorBase::UpdateCloseByPillars() {
     world().FindObjectsOfType(pillarScratch_);
     const Color c = baseMaterial->color();
     for (Pillar* pillar : pillarScratch_) {
-        const Vec3 at = pillar->transform().position();
+        const Vec3 at = pillar->WorldPosition();
         const bool inReach = std::any_of(linePoints.begin(), linePoints.end(), [&](const Vec3& p) {
             return glm::length(p - at) < pillarDetectionDistance;
         });
@@ -277,7 +286,7 @@ bool ColorBase::CheckForLinePillarCollision(const std::vector<Vec3>& _linePoints
     for (size_t i = 0; i < pillars.childCount(); ++i) {
         Pillar* p = PillarOfChild(i);
         if (!p) continue;
-        const Vec3 at = p->transform().position();
+        const Vec3 at = p->WorldPosition();
         const bool inReach = std::any_of(_linePoints.begin(), _linePoints.end(), [&](const Vec3& q) {
             return glm::length(q - at) < pillarDetectionDistance;
         });

@@ -142,6 +142,13 @@ class ColorBase : public Component {
     std::vector<Pillar*> pillarScratch_;
     std::vector<GameObject*> finishScratch_;
     std::vector<ParticleEffect*> particleScratch_;
+    std::vector<Vec3> probeScratch_;
+    // The pillar of each child of pillarsParent as last found, by child.
+    struct ChildPillar {
+        tether::Handle child;
+        Ref<Pillar> pillar;
+    };
+    mutable std::vector<ChildPillar> childPillars_;
 };
 
 }  // namespace tether::game

@@ -56,6 +56,8 @@ public:
     bool IsActiveAndEnabled() const;
     bool created() const { return created_; }
     bool started() const { return started_; }
+    // Destroy was called; the component goes at the end of the frame.
+    bool destroyPending() const { return destroyPending_; }
 
     // Convenience: sibling lookups on the same object.
     template <class T>

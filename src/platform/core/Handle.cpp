@@ -4,15 +4,15 @@
 
 namespace tether {
 namespace {
-struct Slot {
-    Referenceable* target = nullptr;
-    uint32_t generation = 1;
-    uint32_t nextFree = UINT32_MAX;
-};
+using Slot = detail::HandleSlot;
 struct Table {
     std::vector<Slot> slots;
     uint32_t freeHead = UINT32_MAX;
     size_t live = 0;
+    ~Table() {
+        detail::gHandleSlots = nullptr;
+        detail::gHandleSlotCount = 0;
+    }
 };
 Table& TheTable() {
     static Table t;
@@ -32,6 +32,8 @@ Handle HandleTable::Allocate(Referenceable* target) {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back({});
+        detail::gHandleSlots = t.slots.data();
+        detail::gHandleSlotCount = t.slots.size();
     }
     Slot& s = t.slots[index];
     s.target = target;
@@ -50,13 +52,6 @@ void HandleTable::Release(Handle h) {
     s.nextFree = t.freeHead;
     t.freeHead = h.index;
     --t.live;
-}
-
-Referenceable* HandleTable::Resolve(Handle h) {
-    const Table& t = TheTable();
-    if (h.generation == 0 || h.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[h.index];
-    return s.generation == h.generation ? s.target : nullptr;
 }
 
 size_t HandleTable::LiveCount() { return TheTable().live; }

@@ -36,11 +36,27 @@ private:
     Handle handle_;
 };
 
+namespace detail {
+struct HandleSlot {
+    Referenceable* target = nullptr;
+    uint32_t generation = 1;
+    uint32_t nextFree = UINT32_MAX;
+};
+// The table's slots, republished by HandleTable whenever the slot list grows (and cleared when the
+// table goes at exit), so that Resolve, the hottest call of every Ref, is inline.
+inline const HandleSlot* gHandleSlots = nullptr;
+inline size_t gHandleSlotCount = 0;
+}  // namespace detail
+
 class HandleTable {
 public:
     static Handle Allocate(Referenceable* target);
     static void Release(Handle h);
-    static Referenceable* Resolve(Handle h);
+    static Referenceable* Resolve(Handle h) {
+        if (h.generation == 0 || h.index >= detail::gHandleSlotCount) return nullptr;
+        const detail::HandleSlot& s = detail::gHandleSlots[h.index];
+        return s.generation == h.generation ? s.target : nullptr;
+    }
     static size_t LiveCount();
 };
 

@@ -82,6 +82,11 @@ bool PhysicsSystem::Linecast(const Vec3& from, const Vec3& to, LayerMask mask, R
     return impl_->Raycast(from, d, len, mask, hit, triggers);
 }
 
+int PhysicsSystem::LinecastEach(const Vec3& from, std::span<const Vec3> to, LayerMask mask, RaycastHit* hit,
+                                QueryTriggers triggers) {
+    return impl_->LinecastEach(from, to, mask, hit, triggers);
+}
+
 bool PhysicsSystem::SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                                LayerMask mask, RaycastHit* hit, QueryTriggers triggers) {
     return impl_->SphereCast(origin, radius, direction, maxDistance, mask, hit, triggers);

@@ -38,6 +38,7 @@
 // sphere already overlaps where it starts. Both still report colliders further along.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -106,6 +107,11 @@ public:
     bool Linecast(const Vec3& from, const Vec3& to, LayerMask mask, QueryTriggers triggers = QueryTriggers::UseGlobal);
     bool Linecast(const Vec3& from, const Vec3& to, LayerMask mask, RaycastHit* hit,
                   QueryTriggers triggers = QueryTriggers::UseGlobal);
+    // Linecast from `from` to each point of `to` in turn, stopping at the first that hits: its index
+    // (with `hit` filled as Linecast fills it), or -1 when none does. The same answer as calling
+    // Linecast in a loop; segments that pass no collider's broadphase bounds are not cast at all.
+    int LinecastEach(const Vec3& from, std::span<const Vec3> to, LayerMask mask, RaycastHit* hit = nullptr,
+                     QueryTriggers triggers = QueryTriggers::UseGlobal);
     // Nearest collider that a sphere of `radius` meets when swept from `origin` along `direction`.
     bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, LayerMask mask,
                     RaycastHit* hit = nullptr, QueryTriggers triggers = QueryTriggers::UseGlobal);

@@ -20,11 +20,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/PoseStamp.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/PhysicsSettings.h"
@@ -42,33 +44,7 @@ inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 inline Vec3 Abs3(const Vec3& v) { return glm::abs(v); }
 
 // ---- pose stamps ----
-// The transforms from one object up to (not including) a stop ancestor, with their versions. Any
-// change to a local pose or to the parent chain in that range bumps a version or changes the chain,
-// so a match means the pose relative to the stop (or to the world, with no stop) is unchanged.
-class PoseStamp {
-public:
-    bool Matches(const Transform& from, const Transform* stop) const {
-        if (!valid_) return false;
-        size_t i = 0;
-        for (const Transform* t = &from; t && t != stop; t = t->parent(), ++i)
-            if (i >= links_.size() || links_[i].transform != t || links_[i].version != t->version()) return false;
-        return i == links_.size();
-    }
-    void Record(const Transform& from, const Transform* stop) {
-        links_.clear();
-        for (const Transform* t = &from; t && t != stop; t = t->parent()) links_.push_back({t, t->version()});
-        valid_ = true;
-    }
-    void Invalidate() { valid_ = false; }
-
-private:
-    struct Link {
-        const Transform* transform;  // compared, never dereferenced
-        uint64_t version;
-    };
-    std::vector<Link> links_;
-    bool valid_ = false;
-};
+using tether::PoseStamp;  // platform/core/PoseStamp.h
 
 struct BodyState;
 struct ColliderState;
@@ -248,6 +224,8 @@ public:
                  QueryTriggers triggers);
     bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, LayerMask mask,
                     RaycastHit* hit, QueryTriggers triggers);
+    int LinecastEach(const Vec3& from, std::span<const Vec3> to, LayerMask mask, RaycastHit* hit,
+                     QueryTriggers triggers);
 
     float lastStep() const { return lastDt_; }
     size_t bodyCount() const { return bodies_.size(); }
@@ -320,6 +298,7 @@ private:
     std::vector<TouchRecord> records_;
     std::vector<PairKey> touching_, nextTouching_;
     std::vector<ContactEvent> contactEvents_;
+    std::vector<const btDbvtProxy*> scratchCandidates_;  // LinecastEach
     std::vector<TriggerEvent> triggerEvents_;
 };
 

@@ -2,6 +2,8 @@
 // nearest-hit choice, sphere radius.
 #include <cmath>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "PhysicsFixture.h"
 
@@ -182,6 +184,66 @@ TEST_F(QueryTest, CompoundChildHitNamesTheChildAndItsLayer) {
     EXPECT_FALSE(physics.Raycast({1, -20, -5}, kZ, 100, LayerMask::Only(0)));
     ASSERT_TRUE(physics.Raycast({-1, -20, -5}, kZ, 100, LayerMask::Only(0), &hit));
     EXPECT_EQ(hit.gameObject()->name(), "CellA");
+}
+
+// LinecastEach must give what a loop of Linecast gives: the first segment that hits, with the very
+// same hit, whether its fan of segments crosses colliders, grazes their bounds or passes nothing.
+TEST_F(QueryTest, LinecastEachAnswersAsALoopOfLinecasts) {
+    // A moving body beside the lane, with its only collider on the walls layer.
+    GameObject* mover = Object("Mover", {3, 0, 5});
+    Body(mover, false, false);
+    GameObject* cell = Object("MoverCell", {3, 0, 5}, &mover->transform());
+    Box(cell);
+    cell->SetLayer(8);
+    Frame();
+    struct Fan {
+        const char* name;
+        Vec3 from, start, end;  // segments from `from` to points spread evenly from start to end
+        LayerMask mask;
+        QueryTriggers triggers;
+    };
+    const Fan fans[] = {
+        {"sweep across the lane: the trigger first", {-5, 0, 0}, {0, 0, -1}, {0, 0, 12}, kAll,
+         QueryTriggers::UseGlobal},
+        {"sweep across the lane without triggers", {-5, 0, 0}, {0, 0, -1}, {0, 0, 12}, kDefault,
+         QueryTriggers::Ignore},
+        {"walls only: the wall, not the body's cell", {-5, 0, 6}, {-3, 0, 6.7f}, {5, 0, 6.7f}, kWalls,
+         QueryTriggers::Ignore},
+        {"a mask that leaves the body's only cell out", {6, 0, 5}, {0.2f, 0, 4}, {0.2f, 0, 6},
+         LayerMask::Only(0), QueryTriggers::Ignore},
+        {"segments that end just short of a box", {-5, 0, 5}, {-0.52f, 0, 4.6f}, {-0.52f, 0, 5.4f}, kAll,
+         QueryTriggers::UseGlobal},
+        {"open space: nothing to cast against", {-20, 0, -20}, {-15, 3, -20}, {-15, 3, -18}, kAll,
+         QueryTriggers::UseGlobal},
+        {"into the corner of the post's bounds, past the post", {1.35f, 10, 0}, {1.35f, 10, 7.3f},
+         {1.35f, 10, 7.7f}, kAll, QueryTriggers::UseGlobal},
+        {"first point at the start: a segment of no length", {0, 0, -1}, {0, 0, -1}, {0, 0, 30}, kAll,
+         QueryTriggers::UseGlobal},
+    };
+    std::vector<Vec3> to;
+    for (const Fan& f : fans) {
+        SCOPED_TRACE(f.name);
+        to.clear();
+        for (int i = 0; i < 40; ++i) to.push_back(glm::mix(f.start, f.end, float(i) / 39.0f));
+        int expected = -1;
+        RaycastHit one;
+        for (size_t i = 0; i < to.size() && expected < 0; ++i)
+            if (physics.Linecast(f.from, to[i], f.mask, &one, f.triggers)) expected = int(i);
+        RaycastHit each;
+        EXPECT_EQ(physics.LinecastEach(f.from, to, f.mask, &each, f.triggers), expected);
+        EXPECT_EQ(physics.LinecastEach(f.from, to, f.mask, nullptr, f.triggers), expected);
+        if (expected < 0) continue;
+        EXPECT_EQ(each.collider, one.collider);
+        EXPECT_EQ(each.point, one.point);
+        EXPECT_EQ(each.normal, one.normal);
+        EXPECT_EQ(each.distance, one.distance);
+    }
+    EXPECT_EQ(physics.LinecastEach({0, 0, 0}, std::span<const Vec3>(), kAll), -1);
+    // Behind a body passed over for one mask, its cell still answers to a mask that takes it.
+    to.assign({Vec3(3, 0, 3), Vec3(3, 0, 6)});
+    RaycastHit hit;
+    ASSERT_EQ(physics.LinecastEach({3, 0, -5}, to, kWalls, &hit, QueryTriggers::Ignore), 1);
+    EXPECT_EQ(hit.gameObject(), cell);
 }
 
 TEST(PhysicsSettingsTest, LayerNamesAndBadSettings) {
