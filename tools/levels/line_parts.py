@@ -81,8 +81,9 @@ def symbol(color, size, height):
 class LineLevel:
     """One level under construction; `build()` returns the template's root object."""
 
-    def __init__(self, name, moves, width=6, height=8, comment=""):
+    def __init__(self, name, moves, width=6, height=8, comment="", tutorial=None):
         self.name, self.moves, self.width, self.height, self.comment = name, moves, width, height, comment
+        self.tutorial = tutorial    # index of the game scene's tutorial overlay to show, or None
         self.holes = set()          # board cells left out, by cell centre (x, z)
         self.colors = set()         # the COLORS names the level uses
         self.slots = []             # the pieces' slot tiles, under one "Slots" object as in the shape levels
@@ -399,8 +400,11 @@ class LineLevel:
                             "camTweenSettings": {"duration": duration, "ease": "InOutSine"}}]})
 
     def build(self):
+        level = {"type": "Level", "Moves": self.moves}
+        if self.tutorial is not None:
+            level.update({"isTutorial": True, "tutorialIndex": self.tutorial})
         root = {"name": "Level",
-                "components": [{"type": "Level", "Moves": self.moves}],
+                "components": [level],
                 "children": self.board() + ([{"name": "Slots", "children": self.slots}] if self.slots else [])
                 + self.children}
         if self.comment:

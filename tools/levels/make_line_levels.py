@@ -30,7 +30,8 @@ GAP_FRAMES = 30           # between two steps (a door's slide, a ball's drop)
 
 
 def level_01():
-    lv = LineLevel("line_01", moves=2, comment="A straight drag to the ring opens the trapdoor under the ball.")
+    lv = LineLevel("line_01", moves=2, comment="A straight drag to the ring opens the trapdoor under the ball.",
+                   tutorial=1)
     lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(1, 0))
     lv.ball("Ball", (0.5, 3.5))
     lv.base("red", at=(0.5, -3.2), handle=(0.5, -2.3), end=(0.5, 2.2), max_length=7, end_opens="Door", hint=True)
