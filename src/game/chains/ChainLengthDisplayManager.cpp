@@ -31,6 +31,7 @@ void ChainLengthDisplayManager::CreateDisplays() {
     Transform& parent = displaysParent->transform();
     UiFlowKit::DestroyAllChildren(parent);
     const Quat rotation = displayTemplate.root->transform().rotation();
+    if (const auto* label = displayTemplate.root->GetComponent<WorldText>()) labelColor_ = label->color;
     for (const Ref<FakeChainManager>& chain : fakeChainManagers) {
         if (!chain) continue;
         GameObject* label = world().Instantiate(*displayTemplate.root, &parent);
@@ -46,7 +47,10 @@ void ChainLengthDisplayManager::UpdateDisplays() {
         const FakeChainManager* chain = fakeChainManagers[i].Get();
         auto* text = parent.GetChild(i)->gameObject().GetComponent<WorldText>();
         if (!chain || !text) continue;
-        text->SetNumber(FloatToInt(chain->GetMaxChainLength() - chain->GetLineLength()));
+        const float remaining = chain->GetMaxChainLength() - chain->GetLineLength();
+        text->SetNumber(FloatToInt(remaining));
+        // The last unit before a break shows in the warning colour: an over-long move breaks the chain.
+        text->color = remaining < kWarnBelow ? kWarnColor : labelColor_;
     }
 }
 

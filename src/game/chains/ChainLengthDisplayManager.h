@@ -3,8 +3,9 @@
 // base has left (whole units, truncated toward zero). Rebuilt on every level spawn; the label texts
 // are rewritten every frame.
 //
-// Lives outside the levels. Owns the labels under displaysParent: child i is the label of
-// fakeChainManagers[i]. A chain visual that goes with its level reads as empty until the next rebuild.
+// A label turns red while less than one unit of line is left. Lives outside the levels. Owns the labels under
+// displaysParent: child i is the label of fakeChainManagers[i]. A chain visual that goes with its level reads
+// as empty until the next rebuild.
 #include <vector>
 
 #include "game/chains/FakeChainManager.h"
@@ -36,7 +37,11 @@ class ChainLengthDisplayManager : public Component {
     void OnDestroyed() override;
 
   private:
+    static constexpr float kWarnBelow = 1.0f;
+    static constexpr Color kWarnColor{0.85f, 0.1f, 0.1f, 1};
+
     SubscriptionToken spawnedToken_ = 0;
+    Color labelColor_{1, 1, 1, 1};          // the template's own colour
     std::vector<FakeChainManager*> found_;  // scratch of the scene query, reused
 };
 
