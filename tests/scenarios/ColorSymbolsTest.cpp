@@ -213,11 +213,10 @@ TEST(ColorSymbols, SymbolsHiddenInOneRunStayHiddenInTheNext) {
     fs::remove_all(dir, ec);
 }
 
-void StartLineLevel(GameFixture& game, const std::string& name) { tether::testing::StartOneLevel(game, name); }
 
 TEST(ColorSymbols, EachGoalEntryShowsTheSymbolOfItsColour) {
     GameFixture game;
-    StartLineLevel(game, "line_04");
+    tether::testing::StartOneLevel(game, "line_04");
     GameObject* level = game.world().Find("LevelManager/Level");
     ASSERT_NE(level, nullptr);
     std::vector<ColorBase*> bases;
@@ -271,7 +270,7 @@ TEST(ColorSymbols, EachGoalEntryShowsTheSymbolOfItsColour) {
 
 TEST(ColorSymbols, ASymbolOnAHandleHidesWithTheHandlesMesh) {
     GameFixture game;
-    StartLineLevel(game, "line_04");
+    tether::testing::StartOneLevel(game, "line_04");
     std::vector<game::Handle*> handles;
     game.world().FindObjectsOfType(handles);
     ASSERT_FALSE(handles.empty());

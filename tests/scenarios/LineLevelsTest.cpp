@@ -2,17 +2,13 @@
 // put while they are shut, and falls into the counter (completing the level) once they are open.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ShippedLevels.h"
+#include "game/LineLevel.h"
 #include "game/chains/GoalManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LevelManager.h"
@@ -27,6 +23,7 @@
 using namespace tether;
 using namespace tether::game;
 using tether::testing::GameFixture;
+using tether::testing::StartOneLevel;
 
 namespace {
 
@@ -36,11 +33,18 @@ std::vector<std::string> LineLevelNames() {
     return out;
 }
 
-void StartLevel(GameFixture& game, const std::string& level) { tether::testing::StartOneLevel(game, level); }
+// The line levels that a ball completes (in the others a piece drops when turned).
+std::vector<std::string> BallLevelNames() {
+    std::vector<std::string> out;
+    for (const std::string& name : LineLevelNames())
+        if (tether::testing::ReadSource("assets/levels/" + name + ".json").find("\"name\": \"Ball\"") !=
+            std::string::npos)
+            out.push_back(name);
+    return out;
+}
 
 bool Completed() {
-    return UiFlowKit::Instance() && GameController::Instance &&
-           GameController::Instance->alreadyLevelComplete;
+    return GameController::Instance && GameController::Instance->alreadyLevelComplete;
 }
 
 class LineLevelPhysics : public ::testing::TestWithParam<std::string> {};
@@ -49,7 +53,7 @@ class LineLevelPhysics : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LineLevelPhysics, ShutDoorsHoldTheBallAndOpenOnesLetItFall) {
     GameFixture game;
-    StartLevel(game, GetParam());
+    StartOneLevel(game, GetParam());
     game.StepSeconds(3);
     EXPECT_FALSE(Completed()) << "nothing fell while every door and lock was shut";
     std::vector<DoorMechanic*> doors;
@@ -57,22 +61,20 @@ TEST_P(LineLevelPhysics, ShutDoorsHoldTheBallAndOpenOnesLetItFall) {
     std::vector<LockMechanic*> locks;
     game.world().FindObjectsOfType(locks);
     ASSERT_FALSE(doors.empty() && locks.empty()) << "the level holds nothing back";
-    if (!game.world().Find("LevelManager/Level/Ball"))
-        GTEST_SKIP() << "a piece, not a ball, completes this level";
     for (DoorMechanic* d : doors) d->OpenDoor();
     for (LockMechanic* l : locks) l->DoUnlock(l->lockMechanicColor);
     for (int i = 0; i < 5 * 60 && !Completed(); ++i) game.Step();
     EXPECT_TRUE(Completed()) << "the freed ball reached the counter";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LineLevelPhysics, ::testing::ValuesIn(LineLevelNames()),
+INSTANTIATE_TEST_SUITE_P(Shipped, LineLevelPhysics, ::testing::ValuesIn(BallLevelNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // The goal panel counts, per colour, the rings still to fill: one entry each for line_04's blue and
 // red rings, stepping down as a base becomes valid and back up when it breaks.
 TEST(LineLevelGoals, ThePanelCountsTheRingsStillToFill) {
     GameFixture game;
-    StartLevel(game, "line_04");
+    StartOneLevel(game, "line_04");
     GoalManager* goals = GoalManager::INSTANCE.Get();
     ASSERT_NE(goals, nullptr);
     auto shown = [&] {
@@ -133,27 +135,17 @@ INSTANTIATE_TEST_SUITE_P(Shipped, LineLevelSolution, ::testing::ValuesIn(LineLev
 
 namespace {
 
-// Plays a drag through ground points, starting `startIn` frames from now, a move per frame at about
-// 4 units per second, resting 12 frames on the last point before letting go.
-void Drag(GameFixture& game, std::vector<Vec2> path, int startIn = 2) {
-    const std::string file = ::testing::TempDir() + "tether_drag_" + std::to_string(::getpid()) + ".txt";
-    std::ofstream out(file);
-    int frame = game.frame() + startIn;
-    out << frame << " down ground " << path[0].x << " " << path[0].y << "\n";
+// Drags a finger through ground points at about 4 units per second, resting 12 frames on the last
+// point before letting go.
+void Drag(GameFixture& game, std::vector<Vec2> path) {
+    tether::testing::line::LineLevel touches(game);
+    touches.Down(path[0].x, path[0].y);
     for (size_t i = 1; i < path.size(); ++i) {
         const Vec2 a = path[i - 1], b = path[i];
-        const int n = std::max(2, int(std::ceil(glm::length(b - a) / 4.0f * 60)));
-        for (int k = 1; k <= n; ++k) {
-            const Vec2 p = a + (b - a) * (float(k) / float(n));
-            out << ++frame << " move ground " << p.x << " " << p.y << "\n";
-        }
+        touches.DragLine(a.x, a.y, b.x, b.y, std::max(2, int(std::ceil(glm::length(b - a) / 4.0f * 60))));
     }
-    frame += 12;
-    out << frame << " up ground " << path.back().x << " " << path.back().y << "\n";
-    out.close();
-    ASSERT_TRUE(game.PlayScript(file));
-    game.Step(frame - game.frame() + 1);
-    std::remove(file.c_str());
+    game.Step(12);
+    touches.Up(path.back().x, path.back().y);
 }
 
 GameObject* Find(GameFixture& game, const std::string& path) {
@@ -167,7 +159,7 @@ GameObject* Find(GameFixture& game, const std::string& path) {
 // vanish when the jump ends, the ball drops.
 TEST(LocksAndKeys, OnlyTheLocksColourOpensItAndOnlyOnce) {
     GameFixture game;
-    StartLevel(game, "line_07");
+    StartOneLevel(game, "line_07");
     auto* lock = Find(game, "Lock")->GetComponent<LockMechanic>();
     GameObject* key = Find(game, "Lock/Keys/Key");
     const Vec3 keyAt = key->transform().position();
@@ -199,7 +191,7 @@ TEST(LocksAndKeys, OnlyTheLocksColourOpensItAndOnlyOnce) {
 // point is freed and the gate slides shut again, with the switch back to white.
 TEST(Doors, AnEndPointFreedByABreakClosesItsDoor) {
     GameFixture game;
-    StartLevel(game, "line_06");
+    StartOneLevel(game, "line_06");
     Transform& gate = Find(game, "Gate/Panel")->transform();
     const float shut = gate.localPosition().y;
     Drag(game, {{-2.2f, -2.3f}, {-2.0f, -1.0f}});
@@ -218,7 +210,7 @@ TEST(Doors, AnEndPointFreedByABreakClosesItsDoor) {
 // passes through and reaches its ring.
 TEST(Doors, AShutGateHoldsTheHandleBackAndAnOpenOneLetsItThrough) {
     GameFixture game;
-    StartLevel(game, "line_06");
+    StartOneLevel(game, "line_06");
     Transform& red = Find(game, "Base_red/Handle")->transform();
     Drag(game, {{1.0f, -2.3f}, {1.0f, 2.5f}});
     EXPECT_LT(red.position().z, 1.0f - 0.25f) << "stopped at the gate";
