@@ -83,12 +83,8 @@ void ApplyProjectSettings(World& world, const ProjectSettings& project) {
     s.queriesHitTriggers = project.physics.queriesHitTriggers;
     s.gravity = project.physics.gravity;
     s.fixedTimeStep = project.physics.fixedStep;
-    s.queryOnlyLayers = LayerMask();
-    for (const std::string& name : project.physics.queryOnlyLayers)
-        if (const int layer = project.FindLayer(name); layer >= 0) s.queryOnlyLayers.value |= 1u << layer;
-    s.debrisLayers = LayerMask();
-    for (const std::string& name : project.physics.debrisLayers)
-        if (const int layer = project.FindLayer(name); layer >= 0) s.debrisLayers.value |= 1u << layer;
+    s.queryOnlyLayers = s.GetMask(project.physics.queryOnlyLayers);
+    s.debrisLayers = s.GetMask(project.physics.debrisLayers);
     if (!physics->SetSettings(s)) {
         Log::Write("assets/project.json: physics settings refused; defaults kept");
         return;

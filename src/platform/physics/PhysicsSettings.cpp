@@ -21,10 +21,13 @@ std::string_view PhysicsSettings::LayerToName(int layer) const {
     return layerNames[layer];
 }
 
-LayerMask PhysicsSettings::GetMask(std::initializer_list<std::string_view> names) const {
+namespace {
+
+template <class Names>
+LayerMask MaskOf(const PhysicsSettings& settings, const Names& names) {
     LayerMask mask;
     for (std::string_view name : names) {
-        const int layer = NameToLayer(name);
+        const int layer = settings.NameToLayer(name);
         if (layer < 0) {
             Log::Write("GetMask: no layer is named '" + std::string(name) + "'");
             continue;
@@ -33,6 +36,14 @@ LayerMask PhysicsSettings::GetMask(std::initializer_list<std::string_view> names
     }
     return mask;
 }
+
+}  // namespace
+
+LayerMask PhysicsSettings::GetMask(std::initializer_list<std::string_view> names) const {
+    return MaskOf(*this, names);
+}
+
+LayerMask PhysicsSettings::GetMask(const std::vector<std::string>& names) const { return MaskOf(*this, names); }
 
 std::string PhysicsSettings::Check() const {
     if (layerNames.size() > size_t(kLayerCount))

@@ -50,6 +50,7 @@ struct PhysicsSettings {
     std::string_view LayerToName(int layer) const;
     // Mask of the named layers. Unknown names are left out and logged.
     LayerMask GetMask(std::initializer_list<std::string_view> names) const;
+    LayerMask GetMask(const std::vector<std::string>& names) const;
     template <class... Names>
     LayerMask GetMask(Names... names) const {
         return GetMask({std::string_view(names)...});
