@@ -204,6 +204,19 @@ def point_along(path, t):
     return path[-1]
 
 
+def drag_lines(frame, path, rest):
+    """A drag starting at `frame`: down on the first point, a move per frame along the path, and up after
+    resting `rest` frames on the last point. Returns the lines and the frame of the up."""
+    n = frames_for(path)
+    lines = [f"{frame} down ground {path[0][0]:.3f} {path[0][1]:.3f}"]
+    for i in range(1, n + 1):
+        x, z = point_along(path, i / n)
+        lines.append(f"{frame + i} move ground {x:.3f} {z:.3f}")
+    last = frame + n + rest
+    lines.append(f"{last} up ground {path[-1][0]:.3f} {path[-1][1]:.3f}")
+    return lines, last
+
+
 def solution_script(name, steps):
     lines = [f"# {name}: a solution, {len(steps)} steps (drags and taps on ground points)"]
     frame = FIRST_FRAME
@@ -215,14 +228,8 @@ def solution_script(name, steps):
             lines.append(f"{frame + 2} up ground {x:.3f} {z:.3f}")
             frame += 2 + GAP_FRAMES
             continue
-        path = arg
-        n = frames_for(path)
-        lines.append(f"{frame} down ground {path[0][0]:.3f} {path[0][1]:.3f}")
-        for i in range(1, n + 1):
-            x, z = point_along(path, i / n)
-            lines.append(f"{frame + i} move ground {x:.3f} {z:.3f}")
-        last = frame + n + HOLD_FRAMES
-        lines.append(f"{last} up ground {path[-1][0]:.3f} {path[-1][1]:.3f}")
+        drag, last = drag_lines(frame, arg, HOLD_FRAMES)
+        lines += drag
         frame = last + GAP_FRAMES
     return "\n".join(lines) + "\n", frame
 
@@ -246,14 +253,9 @@ def bad_play_script(lv):
     lines = [f"# {lv.name}: bad play, {lv.moves} over-long drags of {lv.bases[0][0]}'s handle: each breaks the chain"]
     frame = FIRST_FRAME
     for _ in range(lv.moves):
-        path = [(hx, hz), target]
-        n = frames_for(path)
-        lines.append(f"{frame} down ground {hx:.3f} {hz:.3f}")
-        for i in range(1, n + 1):
-            x, z = point_along(path, i / n)
-            lines.append(f"{frame + i} move ground {x:.3f} {z:.3f}")
-        lines.append(f"{frame + n + 2} up ground {target[0]:.3f} {target[1]:.3f}")
-        frame += n + 2 + GAP_FRAMES
+        drag, last = drag_lines(frame, [(hx, hz), target], 2)
+        lines += drag
+        frame = last + GAP_FRAMES
     return "\n".join(lines) + "\n"
 
 
