@@ -208,17 +208,23 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
     const CameraProjection view = camera->Projection();
     for (WorldText* label : worldTexts_) {
         if (!label->enabled() || label->text().empty() || label->color.a <= 0) continue;
-        if (!label->faceCamera) {
-            SubmitPlacedWorldText(*label, render);
-            continue;
+        Vec3 screen{0.0f};
+        if (label->faceCamera) {
+            screen = view.WorldToScreenPoint(label->transform().position());
+            if (screen.z <= view.nearClip) continue;
+        } else if (label->fontSize <= 0) {
+            continue;  // its world size is per font pixel
         }
-        const Vec3 screen = view.WorldToScreenPoint(label->transform().position());
-        if (screen.z <= view.nearClip) continue;
         Font* font = label->font ? label->font.get() : fonts_.Default().get();
         if (!font || !fonts_.EnsureRasteriser()) continue;
         const Texture* tex =
             label->raster_.Update(render, *font, label->text_, label->fontSize, LineAlignment::Center);
         if (!tex) continue;
+        ++submitted_;
+        if (!label->faceCamera) {
+            SubmitPlacedWorldText(*label, *tex, render);
+            continue;
+        }
         const Vec2 size{float(tex->width()), float(tex->height())};
         const Vec2 min = glm::floor(Vec2(screen.x, screen.y) - size * 0.5f);
         if (label->shadow) {
@@ -228,20 +234,14 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
             render.SubmitOverlayRect(min + offset, min + offset + size, shadow, tex);
         }
         render.SubmitOverlayRect(min, min + size, label->color, tex);
-        ++submitted_;
     }
 }
 
-void UiSystem::SubmitPlacedWorldText(WorldText& label, RenderSystem& render) {
-    Font* font = label.font ? label.font.get() : fonts_.Default().get();
-    if (!font || !fonts_.EnsureRasteriser() || label.fontSize <= 0) return;
-    const Texture* tex =
-        label.raster_.Update(render, *font, label.text_, label.fontSize, LineAlignment::Center);
-    if (!tex) return;
+void UiSystem::SubmitPlacedWorldText(const WorldText& label, const Texture& tex, RenderSystem& render) {
     const float unitsPerPixel = label.worldHeight / float(label.fontSize);
     const Transform& t = label.transform();
-    const Vec3 halfRight = t.right() * (float(tex->width()) * unitsPerPixel * 0.5f);
-    const Vec3 halfUp = t.up() * (float(tex->height()) * unitsPerPixel * 0.5f);
+    const Vec3 halfRight = t.right() * (float(tex.width()) * unitsPerPixel * 0.5f);
+    const Vec3 halfUp = t.up() * (float(tex.height()) * unitsPerPixel * 0.5f);
     const Vec3 centre = t.position();
     WorldQuad quad;
     quad.corners[0] = centre - halfRight - halfUp;
@@ -249,9 +249,8 @@ void UiSystem::SubmitPlacedWorldText(WorldText& label, RenderSystem& render) {
     quad.corners[2] = centre + halfRight + halfUp;
     quad.corners[3] = centre - halfRight + halfUp;
     quad.color = label.color;
-    quad.texture = const_cast<Texture*>(tex);
+    quad.texture = const_cast<Texture*>(&tex);
     render.SubmitWorldQuad(quad);
-    ++submitted_;
 }
 
 bool UiSystem::SubmitText(Text& text, RenderSystem& render) {

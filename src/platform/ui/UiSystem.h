@@ -36,6 +36,7 @@ class GameObject;
 class RenderSystem;
 class SaveStore;
 class Text;
+class Texture;
 class TypeRegistry;
 class WorldText;
 class World;
@@ -86,7 +87,8 @@ class UiSystem : public System {
     void CollectDrawOrder(World& world);
     void Visit(GameObject* object);
     void SubmitWorldTexts(World& world, RenderSystem& render);
-    void SubmitPlacedWorldText(WorldText& label, RenderSystem& render);
+    // A label keeping its object's rotation: a quad in the scene, already rasterised into `tex`.
+    void SubmitPlacedWorldText(const WorldText& label, const Texture& tex, RenderSystem& render);
     void SubmitElement(GameObject& object, RenderSystem& render, uint64_t frame);
     bool SubmitText(Text& text, RenderSystem& render);
     void ReleasePress(int index);
