@@ -81,6 +81,7 @@ void BM_FourChainsFollowingMovingLines(benchmark::State& state) {
         ++frames;
     }
     if (LinkCount() != 30 * kChains) state.SkipWithError("the link count changed while the lines moved");
+    if (allocations != 0) state.SkipWithError("a steady frame of following chains allocated");
     state.counters["links"] = double(LinkCount());
     state.counters["allocations_per_frame"] = double(allocations) / double(std::max(frames, 1LL));
 }
@@ -133,6 +134,7 @@ void BM_BreakFrame(benchmark::State& state) {
     state.counters["worst_loose_frame_us"] = 1e6 * worstLooseFrame;
     state.counters["loose_allocations_per_frame"] =
         double(looseAllocations) / double(std::max(looseFrames, 1LL));
+    if (looseSteadyAllocations != 0) state.SkipWithError("a steady frame of loose links allocated");
     state.counters["loose_allocations_frames_10_to_58"] =
         double(looseSteadyAllocations) / double(state.iterations());
     state.counters["clean_up_frame_allocations"] = double(cleanUpAllocations);
