@@ -142,7 +142,9 @@ bool HaveDisplay(bool verbose) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
     const bool real = driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Kept up for the window, which would otherwise connect to the display a second time; SDL_Quit at
+    // exit closes it.
+    if (!real && !asked) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return real || asked;
 }
 
@@ -223,7 +225,9 @@ int main(int argc, char** argv) {
         !o.screenshot.empty() ? (o.atFrame >= 0 ? o.atFrame : std::max(0L, o.frames - 1)) : -1;
     const bool windowed = !engine.headless() && render && render->window();
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    // As if a frame had just ended a frame's length ago: the first frame is drawn at once, not after a
+    // frame of sleep.
+    auto last = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
     bool quit = false;
     for (long frame = 0; !quit && (o.frames < 0 || frame < o.frames);) {
         double dt = 1.0 / 60.0;
