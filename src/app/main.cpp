@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     // As if a frame had just ended a frame's length ago: the first frame is drawn at once, not after a
     // frame of sleep.
-    auto last = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    auto last =
+        Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
     bool quit = false;
     for (long frame = 0; !quit && (o.frames < 0 || frame < o.frames);) {
         double dt = 1.0 / 60.0;
