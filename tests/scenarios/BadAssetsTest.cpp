@@ -1,6 +1,7 @@
 // Shipped assets damaged one value at a time, as a hand edit or a bad merge would: each damage is
 // reported by the validator (`tether --validate`) with its file, object path and field, and the game
-// started on the damaged assets logs it and runs on without crashing.
+// started on the damaged assets logs it and runs on without crashing. A damaged level is loaded only
+// when it is played: the game reports it then, and every other level plays.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,8 +10,10 @@
 #include <regex>
 #include <sstream>
 
+#include "ShippedLevels.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
+#include "game/flow/LevelManager.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -29,6 +32,8 @@ struct Damage {
     // Whether the game logs it too: renderers at one place only flicker, and only the validator
     // looks for them.
     bool logged = true;
+    // What the game logs when it differs from the validator's line.
+    const char* played = nullptr;
 };
 
 void PrintTo(const Damage& d, std::ostream* os) {
@@ -52,14 +57,14 @@ const Damage kDamages[] = {
     {"EmptyLevelList", "scenes/Main.json", R"("levelTemplates": \[[^\]]*\])", R"("levelTemplates": [])",
      "assets/scenes/Main.json: LevelManager: levelTemplates: must not be empty"},
     {"LevelWithoutLevelComponent", "levels/level_03.json", R"(\{\s*"type": "Level"[^}]*\})", "",
-     "assets/scenes/Main.json: LevelManager: levelTemplates[3]: levels/level_03.json has no Level component"},
+     "assets/scenes/Main.json: LevelManager: levelTemplates[3]: levels/level_03.json has no Level component",
+     true, "LevelManager: level template levels/level_03.json has no Level component at its root"},
     {"BootNamesNoScene", "scenes/Boot.json", R"("levelToLoad": "Main")", R"("levelToLoad": "Mian")",
      "assets/scenes/Boot.json: Boot: levelToLoad: names no scene"},
     {"UnknownShader", "materials.json", R"re(("BoardDark": \{\s*"shader": )"lit")re", R"re($1"toon")re",
      "assets/materials.json: BoardDark: shader: unknown shader \"toon\""},
     {"UnknownMaterialKey", "materials.json", R"re(("BoardDark": \{\s*"shader": "lit",\s*)"_BaseColor")re",
-     R"re($1"_BaseColour")re",
-     "assets/materials.json: BoardDark: _BaseColour: unknown property"},
+     R"re($1"_BaseColour")re", "assets/materials.json: BoardDark: _BaseColour: unknown property"},
     {"TwoTilesAtOnePlace", "levels/level_01.json", R"("children": \[)",
      R"("children": [
         {"name": "TileA", "position": [0, 5, 0], "components": [{"type": "MeshRenderer", "material": "Pin"}]},
@@ -122,14 +127,28 @@ TEST_P(BadAssets, TheValidatorNamesFileObjectAndFieldAndTheGameRunsOn) {
                                                        << Joined(errors);
     }
     // The game on the damaged assets: the damage is logged when it is loaded and play goes on
-    // (a refused scene stays empty; a refused material leaves the level that names it unbuilt).
+    // (a refused scene stays empty; a refused material leaves the level that names it unbuilt). A
+    // damaged level is played, so that it is loaded.
+    const std::string file = d.file;
+    const bool isLevel = file.rfind("levels/", 0) == 0;
+    const int index = isLevel ? tether::testing::GameIndexOf(fs::path(file).stem().string()) : 0;
+    ASSERT_GE(index, 0) << file << " is not in the game's level list";
     GameFixture game("-", dir.string());
+    ASSERT_TRUE(game.store().SetInt(game::LevelManager::kLevelKey, index).ok());
     game.Load("Boot");
     game.StepSeconds(3);
     game.Load("Main");
     game.StepSeconds(3);
-    EXPECT_EQ(game.log.Contains(d.expected), d.logged) << Joined(game.log.lines);
+    EXPECT_EQ(game.log.Contains(d.played ? d.played : d.expected), d.logged) << Joined(game.log.lines);
     EXPECT_GT(game.frame(), 6 * 60);
+    if (index > 0) {
+        // Another level plays on the same assets: one broken file is not the whole game's loss.
+        GameFixture other("-", dir.string());
+        other.Load("Main");
+        other.StepSeconds(1);
+        EXPECT_TRUE(other.log.Contains("LevelManager: level 0 builds template 0")) << Joined(other.log.lines);
+        EXPECT_FALSE(other.log.Contains(d.played ? d.played : d.expected)) << Joined(other.log.lines);
+    }
 }
 
 // A budget below one move set in code (no file to refuse) would leave the player stuck: no tap works

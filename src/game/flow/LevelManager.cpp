@@ -7,6 +7,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/loader.h"
 #include "platform/core/Log.h"
+#include "platform/data/DataLoader.h"
 
 namespace tether::game {
 
@@ -64,7 +65,16 @@ Level* LevelManager::Build(int32_t index) {
                    std::to_string(levelTemplates.size()));
         return nullptr;
     }
-    const TemplateRef& ref = levelTemplates[size_t(index)];
+    TemplateRef& ref = levelTemplates[size_t(index)];
+    if (!ref.root) {
+        // The list names every level's file; only the one played is loaded, when first built.
+        if (DataLoader* loader = world().GetSystem<DataLoader>()) {
+            DataErrors errors;
+            const TemplateRef loaded = loader->Resolve(ref, errors);
+            errors.WriteToLog();
+            if (loaded.root) ref.root = loaded.root;
+        }
+    }
     GameObject* root = ref.root.Get();
     if (!root) {
         Log::Write("LevelManager: level template " + std::to_string(index) + " (" + ref.path +

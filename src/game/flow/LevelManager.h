@@ -22,9 +22,11 @@ class LevelManager : public Component {
     static constexpr const char* kTypeName = "LevelManager";
     static constexpr const char* kLevelKey = "LEVEL";
     static void Describe(FieldBuilder<LevelManager>& b) {
-        b.Field<&LevelManager::levelTemplates>("levelTemplates").Required();
+        b.Field<&LevelManager::levelTemplates>("levelTemplates").Required().LoadedOnUse();
     }
-    // Every template of the list is a level: a Level component at its root.
+    // Every template of the list is a level: a Level component at its root. The list's templates are
+    // loaded when first built, so this sees them where all are loaded at once (the validator); Build
+    // reports a template without one when it is played.
     static void CheckData(const LevelManager& self, DataCheck& check);
 
     static inline int32_t LEVEL = 0;

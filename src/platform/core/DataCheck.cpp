@@ -21,8 +21,11 @@ bool IsEmpty(const ValueType& t, const void* value) {
             return !static_cast<const Ref<GameObject>*>(value)->Get();
         case ValueKind::ComponentRef:
             return !static_cast<const Ref<Component>*>(value)->Get();
-        case ValueKind::Template:
-            return !static_cast<const TemplateRef*>(value)->root.Get();
+        case ValueKind::Template: {
+            // A path alone is a template left to load on use.
+            const auto* ref = static_cast<const TemplateRef*>(value);
+            return !ref->root.Get() && ref->path.empty();
+        }
         case ValueKind::Asset:
             return !t.getAsset || !t.getAsset(value);
         case ValueKind::List:

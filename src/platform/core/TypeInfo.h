@@ -97,6 +97,11 @@ struct FieldInfo {
     // data loader refuses a file whose value lies outside, naming the field.
     double min = -std::numeric_limits<double>::infinity();
     double max = std::numeric_limits<double>::infinity();
+    // Templates only (a template field or a list of them): a file names the template's path, which the
+    // loader checks names a file, and the tree is loaded when first used (DataLoader::Resolve), so that
+    // a long list (every level of the game) costs nothing until one is played. Set with
+    // StructBuilder::LoadedOnUse(); the validator loads and checks them all at once.
+    bool loadOnUse = false;
     bool HasRange() const {
         return min > -std::numeric_limits<double>::infinity() ||
                max < std::numeric_limits<double>::infinity();
@@ -203,6 +208,11 @@ public:
     // Marks the field declared last as required in data files: b.Field<&Handle::moveSpeed>("moveSpeed").Required();
     StructBuilder& Required() {
         if (!fields_.empty()) fields_.back().required = true;
+        return *this;
+    }
+    // Loads the templates of the field declared last when they are first used (FieldInfo::loadOnUse).
+    StructBuilder& LoadedOnUse() {
+        if (!fields_.empty()) fields_.back().loadOnUse = true;
         return *this;
     }
     // Limits the number declared last to [min, max] in data files: b.Field<&Level::Moves>("Moves").Range(1,

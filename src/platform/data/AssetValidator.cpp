@@ -51,6 +51,7 @@ int ValidateAssets(const std::string& assetsDir, const TypeRegistry& types, cons
     World world;
     world.SetPlaying(false);
     DataLoader& loader = *world.AddSystem(std::make_unique<DataLoader>(world, sources));
+    loader.SetLoadTemplatesOnUse(false);  // the data checks of a scene see every template it names
     for (const std::string& rel : JsonFiles(assetsDir, reports.back())) {
         const size_t slash = rel.find('/');
         if (slash == std::string::npos) continue;  // project.json, materials.json

@@ -17,6 +17,9 @@ class DataLoaderTemplates : public dataimpl::TemplateSource {
     TemplateRef FindTemplate(std::string_view path, std::string& problem, DataErrors& errors) override {
         return loader_.FindTemplate(path, problem, errors);
     }
+    bool DeferTemplate(std::string_view path, TemplateRef& ref, std::string& problem) override {
+        return loader_.DeferTemplate(path, ref, problem);
+    }
 
   private:
     DataLoader& loader_;
@@ -52,13 +55,17 @@ bool DataLoader::ReadAsset(const std::string& relPath, std::string& text, std::s
     return dataimpl::ReadTextFile(sources_.assetsDir + "/" + relPath, text, problem);
 }
 
+bool DataLoader::AssetFileExists(const std::string& relPath) const {
+    if (fileTexts_.count(relPath)) return true;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(sources_.assetsDir + "/" + relPath, ec);
+}
+
 bool DataLoader::SceneExists(std::string_view name) const {
     if (world_.IsSceneRegistered(std::string(name))) return true;
     const std::string rel = dataimpl::NormalizeAssetPath("scenes/" + std::string(name) + ".json");
     if (name.empty() || rel.empty() || rel.find('/', 7) != std::string::npos) return false;
-    if (fileTexts_.count(rel)) return true;
-    std::error_code ec;
-    return std::filesystem::is_regular_file(sources_.assetsDir + "/" + rel, ec);
+    return AssetFileExists(rel);
 }
 
 std::vector<GameObject*> DataLoader::Build(const std::string& label, std::string_view text, bool scene,
@@ -168,6 +175,27 @@ TemplateRef DataLoader::FindTemplate(std::string_view rawPath, std::string& prob
     done.state = TemplateState::Loaded;
     done.root = Ref<GameObject>(roots.front());
     return TemplateRef{done.root, path};
+}
+
+bool DataLoader::DeferTemplate(std::string_view rawPath, TemplateRef& ref, std::string& problem) {
+    if (!loadTemplatesOnUse_) return false;
+    ref.path = dataimpl::NormalizeAssetPath(rawPath);
+    if (ref.path.empty()) {
+        problem = "template path \"" + std::string(rawPath) + "\" is not a path inside assets/";
+        return true;
+    }
+    if (auto it = templates_.find(ref.path);
+        it != templates_.end() && it->second.state == TemplateState::Loaded)
+        ref.root = it->second.root;
+    else if (!AssetFileExists(ref.path))
+        problem = "template file \"" + ref.path + "\" not found";
+    return true;
+}
+
+TemplateRef DataLoader::Resolve(const TemplateRef& ref, DataErrors& errors) {
+    if (ref.root) return ref;
+    if (ref.path.empty()) return {};
+    return LoadTemplate(ref.path, errors);
 }
 
 TemplateRef DataLoader::ReloadTemplate(const std::string& rawPath, DataErrors& errors) {

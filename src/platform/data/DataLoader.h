@@ -57,6 +57,13 @@ class DataLoader : public System {
     // ---- templates ----
     // The template at `path` (relative to assets/, e.g. "levels/level_01.json"); an empty ref on error.
     TemplateRef LoadTemplate(const std::string& path, DataErrors& errors);
+    // The tree of a template reference, loading it if it was left for use (FieldInfo::loadOnUse): the
+    // ref's own root while it lives, else the cached or freshly loaded tree; an empty ref, with the
+    // file's errors in `errors`, when it does not build.
+    TemplateRef Resolve(const TemplateRef& ref, DataErrors& errors);
+    // Whether fields marked loaded-on-use are left unloaded (the default) or loaded with their file,
+    // as the validator needs to check what they name. Set before building.
+    void SetLoadTemplatesOnUse(bool onUse) { loadTemplatesOnUse_ = onUse; }
     // A copy of the template in the scene under `parent` (World::Instantiate); null on error.
     GameObject* Instantiate(const std::string& path, Transform* parent, DataErrors& errors);
     // Reads the template's file again and, when it builds without error, replaces the cached tree
@@ -91,6 +98,8 @@ class DataLoader : public System {
                                    DataErrors& errors);
     std::vector<GameObject*> BuildSceneRoots(const std::string& name, DataErrors& errors);
     TemplateRef FindTemplate(std::string_view path, std::string& problem, DataErrors& errors);
+    bool DeferTemplate(std::string_view path, TemplateRef& ref, std::string& problem);
+    bool AssetFileExists(const std::string& relPath) const;
 
     World& world_;
     DataSources sources_;
@@ -98,6 +107,7 @@ class DataLoader : public System {
     Ref<GameObject> staging_;
     std::unordered_map<std::string, TemplateEntry> templates_;
     std::vector<std::string> templateOrder_;
+    bool loadTemplatesOnUse_ = true;
     std::vector<std::string> loadingStack_;
     std::unordered_map<std::string, std::string> fileTexts_;
 };

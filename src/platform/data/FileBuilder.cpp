@@ -342,7 +342,10 @@ class Builder {
             Error(path, label, "must not be empty (required" + requiredBy + ")");
             return;
         }
+        const bool outer = loadOnUse_;
+        loadOnUse_ = f.loadOnUse;
         ReadValue(v, *f.type, dst, path, label);
+        loadOnUse_ = outer;
         if (f.HasRange() && v.is_number() &&
             (f.type->kind == ValueKind::Int || f.type->kind == ValueKind::Float)) {
             const double x = v.get<double>();
@@ -443,6 +446,14 @@ class Builder {
                 }
                 if (!v.is_string()) return expected();
                 std::string problem;
+                if (loadOnUse_) {
+                    TemplateRef deferred;
+                    if (c_.templates.DeferTemplate(v.get_ref<const std::string&>(), deferred, problem)) {
+                        if (!problem.empty()) return Error(path, field, problem);
+                        *ref = std::move(deferred);
+                        return;
+                    }
+                }
                 TemplateRef found =
                     c_.templates.FindTemplate(v.get_ref<const std::string&>(), problem, errors_);
                 if (!found.root) {
@@ -713,6 +724,8 @@ class Builder {
     std::vector<GameObject*> roots_;
     std::vector<PendingRef> pending_;
     std::vector<std::pair<Component*, std::string>> checks_;
+    // While a field marked loaded-on-use is read (its list elements included).
+    bool loadOnUse_ = false;
 };
 
 }  // namespace

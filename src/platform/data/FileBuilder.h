@@ -28,6 +28,10 @@ class TemplateSource {
     // sets `problem` to the message for the referring field; the template's own errors are added to
     // `errors`.
     virtual TemplateRef FindTemplate(std::string_view path, std::string& problem, DataErrors& errors) = 0;
+    // For a field loaded on use: true when the source defers loading, with `ref` holding the normalised
+    // path (and the tree, when it is loaded already); `problem` is set when the path names no file.
+    // False when every template is loaded at once (the validator): the caller then uses FindTemplate.
+    virtual bool DeferTemplate(std::string_view path, TemplateRef& ref, std::string& problem) = 0;
 };
 
 struct BuildContext {

@@ -102,6 +102,64 @@ TEST_F(DataTest, TemplateIsLoadedOnceAndKeptOutOfTheScene) {
     EXPECT_NE(again->handle(), old.handle());
 }
 
+// A long list of templates (the game's levels) costs nothing until one is used; a path that names no
+// file is still the scene's error, and a broken template is reported when it is used.
+TEST_F(DataTest, TemplatesLoadedOnUseAreCheckedWithTheSceneAndLoadedWhenResolved) {
+    File("levels/piece.json", kPiece);
+    File("levels/broken.json", R"({"name": "Broken", "components": [{"type": "Marker", "id": "three"}]})");
+    File(
+        "scenes/Shelf.json",
+        R"({"objects": [{"name": "S", "components": [{"type": "Shelf", "items": ["levels/piece.json", "levels/broken.json"]}]}]})");
+    ASSERT_EQ(SceneErrors("Shelf"), Lines{});
+    Shelf* shelf = world.FindObjectOfType<Shelf>();
+    ASSERT_NE(shelf, nullptr);
+    ASSERT_EQ(shelf->items.size(), 2u);
+    EXPECT_EQ(shelf->items[0].path, "levels/piece.json");
+    EXPECT_FALSE(shelf->items[0].root);
+    EXPECT_TRUE(loader->templatePaths().empty()) << "nothing is loaded with the scene";
+
+    DataErrors errors;
+    const TemplateRef piece = loader->Resolve(shelf->items[0], errors);
+    ASSERT_TRUE(piece.root);
+    EXPECT_TRUE(errors.ok());
+    EXPECT_TRUE(piece.root->isTemplate());
+    EXPECT_EQ(loader->Resolve(shelf->items[0], errors).root.Get(), piece.root.Get()) << "loaded once";
+    const TemplateRef broken = loader->Resolve(shelf->items[1], errors);
+    EXPECT_FALSE(broken.root);
+    EXPECT_EQ(errors.lines(), Lines{"assets/levels/broken.json: Broken: id: expected an integer"});
+
+    // A scene built after the load gets the loaded tree at once.
+    File(
+        "scenes/Again.json",
+        R"({"objects": [{"name": "S", "components": [{"type": "Shelf", "items": ["levels/piece.json"]}]}]})");
+    world.Destroy(&shelf->gameObject());
+    world.Step(1.0 / 60);
+    ASSERT_EQ(SceneErrors("Again"), Lines{});
+    EXPECT_EQ(world.FindObjectOfType<Shelf>()->items[0].root.Get(), piece.root.Get());
+
+    File(
+        "scenes/Missing.json",
+        R"({"objects": [{"name": "S", "components": [{"type": "Shelf", "items": ["levels/none.json", "/etc/passwd"]}]}]})");
+    EXPECT_EQ(SceneErrors("Missing"),
+              (Lines{"assets/scenes/Missing.json: S: items[0]: template file \"levels/none.json\" not found",
+                     "assets/scenes/Missing.json: S: items[1]: template path \"/etc/passwd\" is not a path "
+                     "inside assets/"}));
+
+    // Loaded at once, as the validator has it: the broken template is the scene's error.
+    World eager;
+    DataLoader& all = InstallDataLoader(eager, TestSources());
+    all.SetLoadTemplatesOnUse(false);
+    all.SetFileText("levels/piece.json", kPiece);
+    all.SetFileText("levels/broken.json",
+                    R"({"name": "Broken", "components": [{"type": "Marker", "id": "three"}]})");
+    all.SetFileText(
+        "scenes/Shelf.json",
+        R"({"objects": [{"name": "S", "components": [{"type": "Shelf", "items": ["levels/piece.json", "levels/broken.json"]}]}]})");
+    const Lines eagerErrors = all.BuildScene("Shelf").lines();
+    EXPECT_FALSE(eagerErrors.empty());
+    EXPECT_EQ(all.templatePaths(), (Lines{"levels/piece.json", "levels/broken.json"}));
+}
+
 TEST_F(DataTest, InstancesOfALoadedTemplateAreIndependentWithInternalReferencesRemapped) {
     File("levels/piece.json", kPiece);
     File("scenes/S.json", R"({"objects": [{"name": "Holder"}]})");

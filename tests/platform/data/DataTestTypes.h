@@ -223,6 +223,14 @@ class Gauge : public Component {
     int32_t steps = 1;
 };
 
+// A list of templates loaded when first used, as the game's list of levels is.
+class Shelf : public Component {
+  public:
+    static constexpr const char* kTypeName = "Shelf";
+    static void Describe(FieldBuilder<Shelf>& b) { b.Field<&Shelf::items>("items").Required().LoadedOnUse(); }
+    std::vector<TemplateRef> items;
+};
+
 inline TypeRegistry TestTypes() {
     TypeRegistry r;
     r.Add<Marker>();
@@ -235,6 +243,7 @@ inline TypeRegistry TestTypes() {
     r.Add<Speaker>();
     r.Add<Bounded>();
     r.Add<Gauge>();
+    r.Add<Shelf>();
     return r;
 }
 
