@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -126,6 +127,15 @@ bool RenderSystem::LoadTexture(Texture& texture, const std::string& path) {
     bool ok = UploadTexture(texture, surface);
     SDL_FreeSurface(surface);
     return ok;
+}
+
+float RenderSystem::RasterScale() const {
+    if (!window_ || !captures_.empty()) return 1.0f;
+    int w = 0, h = 0;
+    window_->GetDrawableSize(w, h);
+    if (w <= 0 || h <= 0) return 1.0f;
+    const float fit = std::min(float(w) / float(kVirtualScreenWidth), float(h) / float(kVirtualScreenHeight));
+    return std::clamp(std::ceil(fit * 8.0f - 1e-4f) / 8.0f, 0.125f, 1.0f);
 }
 
 void RenderSystem::RequestCapture(std::string path) { captures_.push_back(std::move(path)); }

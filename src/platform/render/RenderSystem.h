@@ -131,6 +131,12 @@ public:
     // first frame. Draws the frame's retained lists into the virtual screen image first if they are not
     // there yet (a frame shown only in the window).
     bool ReadFrame(std::vector<uint8_t>& rgba);
+    // The scale of the virtual screen at which UI text and shapes are rasterised, so that their
+    // textures meet the window's pixels one to one instead of being made at 1080 x 1920 and shrunk:
+    // the window's drawable scale rounded up to an eighth, at most 1 (steps, so that resizing a window
+    // does not rasterise everything again at every frame). 1 while a capture is asked for, since
+    // captures have the virtual screen's size, and headless.
+    float RasterScale() const;
     // Draws the next frame even if nothing in it changed (the window's contents were lost).
     void RequestRedraw();
 

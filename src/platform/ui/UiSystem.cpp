@@ -35,6 +35,11 @@ namespace {
 
 constexpr Color kShadowColor{0, 0, 0, 0.38f};
 
+// The pixel size a label of `fontSize` virtual pixels is rasterised at (RenderSystem::RasterScale).
+int RasterPixels(int fontSize, float scale) {
+    return std::max(1, int(std::lround(float(fontSize) * scale)));
+}
+
 Color Multiply(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -217,15 +222,18 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
         }
         Font* font = label->font ? label->font.get() : fonts_.Default().get();
         if (!font || !fonts_.EnsureRasteriser()) continue;
+        const int pixels = RasterPixels(label->fontSize, rasterScale_);
         const Texture* tex =
-            label->raster_.Update(render, *font, label->text_, label->fontSize, LineAlignment::Center);
+            label->raster_.Update(render, *font, label->text_, pixels, LineAlignment::Center);
         if (!tex) continue;
         ++submitted_;
+        // Texture pixels to virtual pixels, or to font pixels for a placed label.
+        const float perTexel = float(label->fontSize) / float(pixels);
         if (!label->faceCamera) {
-            SubmitPlacedWorldText(*label, *tex, render);
+            SubmitPlacedWorldText(*label, *tex, perTexel, render);
             continue;
         }
-        const Vec2 size{float(tex->width()), float(tex->height())};
+        const Vec2 size = Vec2(float(tex->width()), float(tex->height())) * perTexel;
         const Vec2 min = glm::floor(Vec2(screen.x, screen.y) - size * 0.5f);
         if (label->shadow) {
             const Vec2 offset{0, -std::max(2.0f, float(label->fontSize) * 0.06f)};
@@ -237,8 +245,9 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
     }
 }
 
-void UiSystem::SubmitPlacedWorldText(const WorldText& label, const Texture& tex, RenderSystem& render) {
-    const float unitsPerPixel = label.worldHeight / float(label.fontSize);
+void UiSystem::SubmitPlacedWorldText(const WorldText& label, const Texture& tex, float perTexel,
+                                     RenderSystem& render) {
+    const float unitsPerPixel = label.worldHeight / float(label.fontSize) * perTexel;
     const Transform& t = label.transform();
     const Vec3 halfRight = t.right() * (float(tex.width()) * unitsPerPixel * 0.5f);
     const Vec3 halfUp = t.up() * (float(tex.height()) * unitsPerPixel * 0.5f);
@@ -257,14 +266,18 @@ bool UiSystem::SubmitText(Text& text, RenderSystem& render) {
     if (text.text().empty() || text.color.a <= 0) return false;
     Font* font = text.font ? text.font.get() : fonts_.Default().get();
     if (!font || !fonts_.EnsureRasteriser()) return false;
+    const float scale = rasterScale_;
+    const int pixels = RasterPixels(text.fontSize, scale);
     const Texture* tex =
-        text.raster_.Update(render, *font, text.text_, text.fontSize, LineAlignmentOf(text.alignment));
+        text.raster_.Update(render, *font, text.text_, pixels, LineAlignmentOf(text.alignment));
     if (!tex) return false;
     const RectTransform* rt = text.GetComponent<RectTransform>();
     if (!rt) return false;
     const UiRect box = rt->ScreenRect();
     const UiAffine m = rt->LocalToScreen();
-    Vec2 size = Vec2(float(tex->width()), float(tex->height())) * glm::abs(m.scale);
+    const Vec2 unscaled =
+        Vec2(float(tex->width()), float(tex->height())) * (float(text.fontSize) / float(pixels));
+    Vec2 size = unscaled * glm::abs(m.scale);
     if (box.width() > 0 && size.x > box.width()) size *= box.width() / size.x;  // shrink to fit
     Vec2 min;
     switch (AlignmentColumn(text.alignment)) {
@@ -287,8 +300,8 @@ bool UiSystem::SubmitText(Text& text, RenderSystem& render) {
         default:
             min.y = box.center().y - size.y * 0.5f;
     }
-    // Whole pixels keep unscaled glyphs sharp.
-    if (size.x == float(tex->width())) min = glm::floor(min + Vec2(0.5f));
+    // Whole window pixels keep unscaled glyphs sharp (the texture has the window's scale).
+    if (size.x == unscaled.x) min = glm::floor(min * scale + Vec2(0.5f)) / scale;
     if (text.shadow) {
         const Vec2 offset{0, -std::max(2.0f, size.y * 0.05f)};
         Color shadow = kShadowColor;
@@ -310,9 +323,11 @@ void UiSystem::SubmitElement(GameObject& object, RenderSystem& render, uint64_t 
             const float turn = object.transform().localEulerAngles().z;
             const bool plain = image->shape == ImageShape::Rectangle && image->outlineWidth <= 0;
             const Texture* mask = nullptr;
-            if (!plain)
-                mask = shapes_.Get(render, image->shape, rt->rect().size(), image->cornerRadius,
-                                   image->outlineWidth, frame);
+            if (!plain) {
+                const float s = rasterScale_;
+                mask = shapes_.Get(render, image->shape, rt->rect().size() * s, image->cornerRadius * s,
+                                   image->outlineWidth * s, frame);
+            }
             if (plain || mask) {
                 if (turn == 0) {
                     render.SubmitOverlayRect(box.min, box.max, color, mask);
@@ -334,6 +349,7 @@ void UiSystem::LateUpdate(World& world) {
     submitted_ = 0;
     RenderSystem* render = world.GetSystem<RenderSystem>();
     if (!render || render->headless()) return;
+    rasterScale_ = render->RasterScale();
     SubmitWorldTexts(world, *render);
     CollectDrawOrder(world);
     const uint64_t frame = world.time().frameCount;

@@ -88,7 +88,9 @@ class UiSystem : public System {
     void Visit(GameObject* object);
     void SubmitWorldTexts(World& world, RenderSystem& render);
     // A label keeping its object's rotation: a quad in the scene, already rasterised into `tex`.
-    void SubmitPlacedWorldText(const WorldText& label, const Texture& tex, RenderSystem& render);
+    // `perTexel`: font pixels per texture pixel (the label is rasterised at the window's scale).
+    void SubmitPlacedWorldText(const WorldText& label, const Texture& tex, float perTexel,
+                               RenderSystem& render);
     void SubmitElement(GameObject& object, RenderSystem& render, uint64_t frame);
     bool SubmitText(Text& text, RenderSystem& render);
     void ReleasePress(int index);
@@ -107,6 +109,8 @@ class UiSystem : public System {
     std::vector<Canvas*> canvases_;
     std::vector<GameObject*> drawOrder_;
     std::vector<WorldText*> worldTexts_;
+    // RenderSystem::RasterScale for this frame's submissions.
+    float rasterScale_ = 1.0f;
 };
 
 }  // namespace tether

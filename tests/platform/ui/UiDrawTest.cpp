@@ -4,6 +4,8 @@
 // Set TETHER_UI_CAPTURE_DIR to a folder to also get PNGs of the kit's screens there, to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -168,6 +170,43 @@ TEST_F(UiDrawTest, TextIsAlignedInItsRectangle) {
                     EXPECT_EQ(n, 0) << "alignment " << int(c.alignment) << " cell " << col << "," << row;
             }
     }
+}
+
+// A 540 x 960 window shows the virtual screen at half size: labels are rasterised at half their font
+// size and drawn where and as large as before; a capture (the virtual screen's full size) gets them
+// at full size for its frame.
+TEST_F(UiDrawTest, TextIsRasterisedAtTheWindowsScaleAndAtFullSizeForACapture) {
+    int w = 0, h = 0;
+    rs->window()->GetDrawableSize(w, h);
+    if (w != 540 || h != 960) GTEST_SKIP() << "the window is " << w << " x " << h << ", not 540 x 960";
+    EXPECT_FLOAT_EQ(rs->RasterScale(), 0.5f);
+    Text* text =
+        CreateText(world, "T", &canvas->transform(), "Wide text", 100, Color::White(), TextAlignment::Center);
+    RectOf(*text).Place({0, 0}, {40, 760}, {1000, 400});
+    // Columns of the glyphs: the drawn width in virtual pixels.
+    auto drawnColumns = [&] {
+        int left = 1080, right = -1;
+        for (int x = 0; x < 1080; ++x)
+            if (CountBright(x, 760, x + 1, 1160) > 0) left = std::min(left, x), right = x;
+        return std::pair{left, right};
+    };
+    Frame();
+    const int halfHeight = text->raster().height();
+    const auto half = drawnColumns();
+    ASSERT_GT(halfHeight, 0);
+
+    const std::string file = ::testing::TempDir() + "/tether_raster_scale.png";
+    rs->RequestCapture(file);
+    EXPECT_FLOAT_EQ(rs->RasterScale(), 1.0f);
+    Frame();
+    EXPECT_NEAR(text->raster().height(), 2 * halfHeight, 2) << "rasterised at full size for the capture";
+    const auto full = drawnColumns();
+    EXPECT_NEAR(full.first, half.first, 3);
+    EXPECT_NEAR(full.second, half.second, 3);
+
+    Frame();
+    EXPECT_EQ(text->raster().height(), halfHeight) << "and at the window's scale again after it";
+    std::remove(file.c_str());
 }
 
 TEST_F(UiDrawTest, AWorldLabelIsDrawnWhereTheCameraSeesItsObject) {
