@@ -3,6 +3,10 @@
 // change costs nothing. Remade only when the text, the font, the size or the line alignment change;
 // a frame that shows the same text as the last one allocates nothing.
 //
+// Text is UTF-8 (bytes that are not read as U+FFFD), one line per '\n'. The pixel size is pixels per
+// em. The texture is as wide as the widest line's advance (more where ink hangs past it) and as high
+// as the lines at the font's line height; each line is placed left, centred or right within it.
+//
 // Owned by its label (Text, WorldText). Used by the UiSystem in the frame's draw submission, with the
 // GL context current; never headless.
 #include <memory>
@@ -20,7 +24,8 @@ enum class LineAlignment { Left, Center, Right };
 class TextRaster {
   public:
     // Brings the texture up to date and returns it, or null when there is nothing to draw (empty text,
-    // no face, a failed upload; failures are logged by the font or the render system).
+    // a font without a usable file, a failed upload; failures are logged by the font or the render
+    // system).
     const Texture* Update(RenderSystem& render, Font& font, const std::string& text, int pixelSize,
                           LineAlignment align);
     // Pixel size of the texture (0 x 0 before the first raster).

@@ -216,7 +216,7 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
             continue;  // its world size is per font pixel
         }
         Font* font = label->font ? label->font.get() : fonts_.Default().get();
-        if (!font || !fonts_.EnsureRasteriser()) continue;
+        if (!font) continue;
         const Texture* tex =
             label->raster_.Update(render, *font, label->text_, label->fontSize, LineAlignment::Center);
         if (!tex) continue;
@@ -256,7 +256,7 @@ void UiSystem::SubmitPlacedWorldText(const WorldText& label, const Texture& tex,
 bool UiSystem::SubmitText(Text& text, RenderSystem& render) {
     if (text.text().empty() || text.color.a <= 0) return false;
     Font* font = text.font ? text.font.get() : fonts_.Default().get();
-    if (!font || !fonts_.EnsureRasteriser()) return false;
+    if (!font) return false;
     const Texture* tex =
         text.raster_.Update(render, *font, text.text_, text.fontSize, LineAlignmentOf(text.alignment));
     if (!tex) return false;

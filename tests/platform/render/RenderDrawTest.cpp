@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/RenderSystem.h"
+#include "support/PngFile.h"
 
 namespace tether {
 namespace {
@@ -254,21 +254,17 @@ TEST_F(GlSceneTest, CaptureSavesTheVirtualScreenAsAPngTopRowFirst) {
     rs->RequestCapture(path);
     Frame();
     EXPECT_TRUE(log.Contains("Screen captured: " + path));
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->w, 1080);
-    EXPECT_EQ(image->h, 1920);
+    const test::PngFile image = test::PngFile::Load(path);
+    ASSERT_TRUE(image) << image.error;
+    ASSERT_EQ(image.width, 1080);
+    ASSERT_EQ(image.height, 1920);
     auto px = [&](int x, int row) {
-        const uint8_t* p = static_cast<const uint8_t*>(image->pixels) + size_t(row) * size_t(image->pitch) + size_t(x) * 4;
+        const uint8_t* p = image.At(x, row);
         return Rgb{p[0], p[1], p[2]};
     };
     EXPECT_TRUE(Near(px(50, 50), {0, 255, 0}, 1)) << "the top-left overlay is in the first rows";
     EXPECT_TRUE(Near(px(50, 1870), {0, 0, 0}, 0)) << "and not in the last ones";
     EXPECT_TRUE(Near(px(540, 960), {255, 0, 0}, 1));
-    SDL_FreeSurface(image);
     // One request, one file: the next frame writes nothing new.
     std::filesystem::remove(path);
     Frame();
