@@ -125,6 +125,35 @@ void Draw(const FontFace& face, const std::vector<PlacedGlyph>& glyphs, const st
 
 }  // namespace
 
+bool TextRaster::Rasterise(Font& font, std::string_view text, int pixelSize, LineAlignment align,
+                           TextImage& image) {
+    image.width = image.height = 0;
+    image.rgba.clear();
+    if (text.empty()) return false;
+    const FontFace face = font.Face(pixelSize);
+    if (!face) return false;
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<LineExtent> lines;
+    Layout(face, text, glyphs, lines);
+    int width = 0;
+    for (const LineExtent& l : lines) width = std::max(width, l.right - l.left);
+    if (width <= 0) return false;
+    // Each line's origin: its extent placed left, centred or right within the widest line.
+    std::vector<int> origins;
+    origins.reserve(lines.size());
+    for (const LineExtent& l : lines) {
+        const int room = width - (l.right - l.left);
+        const int start = align == LineAlignment::Left ? 0 : align == LineAlignment::Right ? room : room / 2;
+        origins.push_back(start - l.left);
+    }
+    image.width = width;
+    image.height = int(lines.size()) * face.lineHeight;
+    image.rgba.assign(size_t(image.width) * size_t(image.height) * 4, 255);
+    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 0;
+    Draw(face, glyphs, origins, image.width, image.height, image.rgba);
+    return true;
+}
+
 const Texture* TextRaster::Update(RenderSystem& render, Font& font, const std::string& text, int pixelSize,
                                   LineAlignment align) {
     if (valid_ && content_ == text && font_ == &font && size_ == pixelSize && align_ == align)
@@ -135,31 +164,11 @@ const Texture* TextRaster::Update(RenderSystem& render, Font& font, const std::s
     align_ = align;
     valid_ = true;
     drawable_ = false;
-    if (text.empty()) return nullptr;
-    const FontFace face = font.Face(pixelSize);
-    if (!face) return nullptr;
-    std::vector<PlacedGlyph> glyphs;
-    std::vector<LineExtent> lines;
-    Layout(face, text, glyphs, lines);
-    int width = 0;
-    for (const LineExtent& l : lines) width = std::max(width, l.right - l.left);
-    if (width <= 0) return nullptr;
-    const int height = int(lines.size()) * face.lineHeight;
-    // Each line's origin: its extent placed left, centred or right within the widest line.
-    std::vector<int> origins;
-    origins.reserve(lines.size());
-    for (const LineExtent& l : lines) {
-        const int room = width - (l.right - l.left);
-        const int start = align == LineAlignment::Left ? 0 : align == LineAlignment::Right ? room : room / 2;
-        origins.push_back(start - l.left);
-    }
+    TextImage image;  // only while it is uploaded: a label keeps no copy of its pixels
+    if (!Rasterise(font, text, pixelSize, align, image)) return nullptr;
     ++rasterCount_;
-    // White everywhere, coverage in alpha: tinted when drawn.
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 255);
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0;
-    Draw(face, glyphs, origins, width, height, rgba);
     if (!texture_) texture_ = std::make_unique<Texture>();
-    drawable_ = render.UploadTexture(*texture_, width, height, rgba.data());
+    drawable_ = render.UploadTexture(*texture_, image.width, image.height, image.rgba.data());
     return drawable_ ? texture_.get() : nullptr;
 }
 

@@ -9,8 +9,11 @@
 //
 // Owned by its label (Text, WorldText). Used by the UiSystem in the frame's draw submission, with the
 // GL context current; never headless.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/render/Texture.h"
 
@@ -21,8 +24,22 @@ class RenderSystem;
 
 enum class LineAlignment { Left, Center, Right };
 
+// Pixels of rasterised text: RGBA rows top first, white, with the glyphs' coverage in alpha.
+struct TextImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    uint8_t Alpha(int x, int y) const { return rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3]; }
+};
+
 class TextRaster {
   public:
+    // The pixels of `text` in `font` at `pixelSize`, into `image` (its storage reused). False, with the
+    // image emptied, when there is nothing to draw: empty text, only line breaks, or a font without a
+    // usable file (logged once by the font). Needs no GL.
+    static bool Rasterise(Font& font, std::string_view text, int pixelSize, LineAlignment align,
+                          TextImage& image);
+
     // Brings the texture up to date and returns it, or null when there is nothing to draw (empty text,
     // a font without a usable file, a failed upload; failures are logged by the font or the render
     // system).
