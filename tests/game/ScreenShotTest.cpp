@@ -74,8 +74,9 @@ PictureStats Measure(const fs::path& png) {
             const uint8_t* p = image.At(x, y);
             ++all;
             if (p[0] < 0x50 && p[1] < 0x50 && p[2] < 0x50) out.dark += 1;
-            if (y < image.height / 3 || y >= 2 * image.height / 3 || x < image.width / 4 || x >= 3 * image.width / 4)
-                continue;
+            const bool middle = y >= image.height / 3 && y < 2 * image.height / 3 && x >= image.width / 4 &&
+                                x < 3 * image.width / 4;
+            if (!middle) continue;
             ++band;
             if (std::abs(p[0] - 0xcf) + std::abs(p[1] - 0xe0) + std::abs(p[2] - 0xf2) > 15) out.notSky += 1;
             if (p[0] > 0xb0 && p[1] > 0xb0 && p[2] > 0xb0) out.pale += 1;

@@ -108,30 +108,14 @@ RenderSystem::~RenderSystem() {
     device_.reset();
 }
 
-void RenderSystem::Register(Renderer* r) {
-    Add(renderers_, r);
-}
-void RenderSystem::Unregister(Renderer* r) {
-    Remove(renderers_, r);
-}
-void RenderSystem::Register(ParticleEffect* p) {
-    Add(particles_, p);
-}
-void RenderSystem::Unregister(ParticleEffect* p) {
-    Remove(particles_, p);
-}
-void RenderSystem::Register(Camera* c) {
-    Add(cameras_, c);
-}
-void RenderSystem::Unregister(Camera* c) {
-    Remove(cameras_, c);
-}
-void RenderSystem::Register(DirectionalLight* l) {
-    Add(lights_, l);
-}
-void RenderSystem::Unregister(DirectionalLight* l) {
-    Remove(lights_, l);
-}
+void RenderSystem::Register(Renderer* r) { Add(renderers_, r); }
+void RenderSystem::Unregister(Renderer* r) { Remove(renderers_, r); }
+void RenderSystem::Register(ParticleEffect* p) { Add(particles_, p); }
+void RenderSystem::Unregister(ParticleEffect* p) { Remove(particles_, p); }
+void RenderSystem::Register(Camera* c) { Add(cameras_, c); }
+void RenderSystem::Unregister(Camera* c) { Remove(cameras_, c); }
+void RenderSystem::Register(DirectionalLight* l) { Add(lights_, l); }
+void RenderSystem::Unregister(DirectionalLight* l) { Remove(lights_, l); }
 
 Camera* RenderSystem::MainCamera() const {
     Camera* best = nullptr;
@@ -142,12 +126,10 @@ Camera* RenderSystem::MainCamera() const {
     return best;
 }
 
-void RenderSystem::SubmitOverlayQuad(const OverlayQuad& quad) {
-    overlay_.push_back(quad);
-}
+void RenderSystem::SubmitOverlayQuad(const OverlayQuad& quad) { overlay_.push_back(quad); }
 
-void RenderSystem::SubmitOverlayRect(Vec2 min, Vec2 max, const Color& color, const Texture* texture,
-                                     Vec2 uvMin, Vec2 uvMax) {
+void RenderSystem::SubmitOverlayRect(Vec2 min, Vec2 max, const Color& color, const Texture* texture, Vec2 uvMin,
+                                     Vec2 uvMax) {
     OverlayQuad q;
     q.corners[0] = {min.x, min.y};
     q.corners[1] = {max.x, min.y};
@@ -160,9 +142,7 @@ void RenderSystem::SubmitOverlayRect(Vec2 min, Vec2 max, const Color& color, con
     overlay_.push_back(q);
 }
 
-void RenderSystem::SubmitWorldQuad(const WorldQuad& quad) {
-    worldQuads_.push_back(quad);
-}
+void RenderSystem::SubmitWorldQuad(const WorldQuad& quad) { worldQuads_.push_back(quad); }
 
 bool RenderSystem::UploadTexture(Texture& texture, int width, int height, const uint8_t* rgba) {
     if (width <= 0 || height <= 0 || !rgba) return false;
@@ -188,9 +168,7 @@ bool RenderSystem::LoadTexture(Texture& texture, const std::string& path) {
     return ok;
 }
 
-void RenderSystem::RequestCapture(std::string path) {
-    captures_.push_back(std::move(path));
-}
+void RenderSystem::RequestCapture(std::string path) { captures_.push_back(std::move(path)); }
 
 bool RenderSystem::ReadFrame(std::vector<uint8_t>& rgba) {
     if (!device_ || !drewFrame_) return false;
@@ -205,14 +183,10 @@ void RenderSystem::PickUpExisting(World& world) {
     world.FindObjectsOfType(found);
     for (Component* c : found) {
         if (!c->IsActiveAndEnabled()) continue;
-        if (auto* r = dynamic_cast<Renderer*>(c))
-            Register(r);
-        else if (auto* p = dynamic_cast<ParticleEffect*>(c))
-            Register(p);
-        else if (auto* cam = dynamic_cast<Camera*>(c))
-            Register(cam);
-        else if (auto* l = dynamic_cast<DirectionalLight*>(c))
-            Register(l);
+        if (auto* r = dynamic_cast<Renderer*>(c)) Register(r);
+        else if (auto* p = dynamic_cast<ParticleEffect*>(c)) Register(p);
+        else if (auto* cam = dynamic_cast<Camera*>(c)) Register(cam);
+        else if (auto* l = dynamic_cast<DirectionalLight*>(c)) Register(l);
     }
 }
 
@@ -265,8 +239,7 @@ void RenderSystem::Render(World& world) {
         stats_.drawCalls = drawCalls_;
         stats_.drawn = changed;
     } else {
-        for (const std::string& path : captures_)
-            Log::Write("Screen capture skipped (headless, nothing drawn): " + path);
+        for (const std::string& path : captures_) Log::Write("Screen capture skipped (headless, nothing drawn): " + path);
     }
     captures_.clear();
     overlay_.clear();
@@ -343,8 +316,7 @@ void RenderSystem::Collect(const Vec3& cameraPos, const Vec3& cameraForward) {
         (color.a < 1.0f ? transparent_ : opaque_).push_back(item);
     }
     // Blended objects back to front; opaque ones grouped by mesh to spare state changes.
-    std::sort(transparent_.begin(), transparent_.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
         if ((a.mesh == nullptr) != (b.mesh == nullptr)) return a.mesh != nullptr;
         return std::less<const Mesh*>()(a.mesh, b.mesh);

@@ -120,7 +120,8 @@ const Texture* ShapeTextures::Get(RenderSystem& render, ImageShape shape, Vec2 s
         }
     }
     Entry e{key, std::make_unique<Texture>(), frame, false};
-    e.ok = render.UploadTexture(*e.texture, key.width, key.height, reinterpret_cast<const uint8_t*>(pixels_.data()));
+    e.ok = render.UploadTexture(*e.texture, key.width, key.height,
+                                reinterpret_cast<const uint8_t*>(pixels_.data()));
     entries_.push_back(std::move(e));
     return entries_.back().ok ? entries_.back().texture.get() : nullptr;
 }

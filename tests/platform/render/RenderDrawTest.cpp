@@ -33,20 +33,19 @@ struct Rgb {
     if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
         std::abs(actual.b - expected.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "pixel (" << actual.r << ", " << actual.g << ", " << actual.b << ") is not within " << tolerance
-           << " of (" << expected.r << ", " << expected.g << ", " << expected.b << ")";
+    return ::testing::AssertionFailure() << "pixel (" << actual.r << ", " << actual.g << ", " << actual.b
+                                         << ") is not within " << tolerance << " of (" << expected.r << ", "
+                                         << expected.g << ", " << expected.b << ")";
 }
 
 class GlSceneTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         WindowSettings settings;
         settings.hidden = true;
         std::string error;
         auto window = Window::Open(settings, &error);
-        if (!window)
-            GTEST_SKIP() << "no GL window can be opened here (" << error << "): drawing is not tested";
+        if (!window) GTEST_SKIP() << "no GL window can be opened here (" << error << "): drawing is not tested";
         auto system = std::make_unique<RenderSystem>(std::move(window));
         if (system->headless()) GTEST_SKIP() << "GL could not be set up here: drawing is not tested";
         rs = world.AddSystem(std::move(system));

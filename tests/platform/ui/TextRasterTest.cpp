@@ -2,8 +2,6 @@
 // font files. Pixels are read from the raster itself; what the screen shows is in UiDrawTest.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextRaster.h"
+#include "support/TempFolder.h"
 
 namespace tether {
 namespace {
@@ -174,15 +173,7 @@ TEST_F(TextRasterTest, ACharacterTheFontLacksDrawsItsMissingGlyphBox) {
 // A folder of bad font files, each logged once by name and drawing nothing.
 class BadFontTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tether_fonts_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(temp.path.empty()); }
     std::string Write(const std::string& name, const std::string& bytes) {
         const std::string path = folder + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -193,7 +184,8 @@ class BadFontTest : public ::testing::Test {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::string folder;
+    test::TempFolder temp{"tether_fonts"};
+    const std::string& folder = temp.path;
     RenderSystem render;  // headless: an upload would only record the size
 };
 
