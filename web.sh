@@ -18,7 +18,7 @@ serve | build | test | unit) ;;
 esac
 
 # --- Debian packages -------------------------------------------------------------------------------
-PACKAGES="emscripten cmake ninja-build dpkg-dev tcl xz-utils"
+PACKAGES="emscripten cmake ninja-build dpkg-dev tcl xz-utils libstb-dev"
 [ "$mode" = test ] && PACKAGES="$PACKAGES chromium"
 command -v npm >/dev/null 2>&1 || { [ "$mode" = test ] && PACKAGES="$PACKAGES npm"; }
 missing=""

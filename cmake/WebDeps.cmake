@@ -23,8 +23,8 @@ endfunction()
 
 # SDL's headers are included both as <SDL.h> and <SDL2/SDL.h>; emcc would otherwise find its own SDL 1.
 tether_web_library(SDL2::SDL2 "${_inc}/SDL2;${_inc}" libSDL2.a)
-tether_web_library(SDL2_image::SDL2_image "${_inc}/SDL2;${_inc}" libSDL2_image.a)
-tether_web_library(SDL2_ttf::SDL2_ttf "${_inc}/SDL2;${_inc}" libSDL2_ttf.a libfreetype.a libz.a)
+# The stb image and font headers, alone in their folder (the host's other headers stay out).
+tether_web_library(tether_stb "${_inc}/stb")
 tether_web_library(SQLite::SQLite3 "${_inc}" libsqlite3.a)
 tether_web_library(PkgConfig::BULLET "${_inc}/bullet" libBulletDynamics.a libBulletCollision.a libLinearMath.a)
 tether_web_library(glm::glm "${_inc}")

@@ -2,7 +2,7 @@
 # Makes sure the Debian 12 packages tether builds and runs with are installed.
 # As root it installs what is missing; otherwise it prints the exact command and stops.
 set -e
-PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libepoxy-dev \
+PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libstb-dev libepoxy-dev \
 libbullet-dev libopenal-dev libsqlite3-dev libglm-dev nlohmann-json3-dev libgtest-dev libgmock-dev \
 libbenchmark-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libopenal1"
 missing=""

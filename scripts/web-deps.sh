@@ -4,7 +4,8 @@
 # warm run costs nothing; delete build/web-deps to start over.
 #
 # emscripten's own ports download from the internet, so none is used; OpenAL is emscripten's built-in
-# one (-lopenal at link time). glm and nlohmann-json are header-only: their Debian headers are copied.
+# one (-lopenal at link time). glm, nlohmann-json and the stb image and font headers are header-only:
+# their Debian headers are copied (the stb ones alone, so no other host header reaches emcc).
 set -e
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -22,18 +23,13 @@ CFLAGS_WEB="-O2"
 V_SDL2=2.26.5+dfsg-1
 V_BULLET=3.24+dfsg-2
 V_SQLITE=3.40.1-2+deb12u2
-V_TTF=2.20.1+dfsg-2
-V_FREETYPE=2.12.1+dfsg-5+deb12u4
-V_IMAGE=2.6.3+dfsg-1
-V_ZLIB=1:1.2.13.dfsg-1
 V_GTEST=1.12.1-0.2
 
 done_stamp() { [ -f "$STAMPS/$1" ]; }
 
 # --needed: exits 0 when something is left to build (web.sh then makes sure apt-get source works).
 if [ "$1" = "--needed" ]; then
-    for s in zlib-$V_ZLIB freetype-$V_FREETYPE sdl2-$V_SDL2 ttf-$V_TTF image-$V_IMAGE bullet-$V_BULLET \
-        sqlite-$V_SQLITE; do
+    for s in sdl2-$V_SDL2 bullet-$V_BULLET sqlite-$V_SQLITE; do
         done_stamp "$s" || exit 0
     done
     exit 1
@@ -74,34 +70,6 @@ compile_lib() {
     emar rcs "$lib" $objs
 }
 
-build_zlib() {
-    done_stamp zlib-$V_ZLIB && return 0
-    d=$(fetch zlib $V_ZLIB)
-    # zlib's CMake fails under emscripten: its C files are compiled directly.
-    EXTRA="-I$d -DHAVE_UNISTD_H"
-    set --
-    for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
-        uncompr zutil; do
-        set -- "$@" "$d/$f.c"
-    done
-    compile_lib "$PREFIX/lib/libz.a" "$@"
-    cp "$d/zlib.h" "$d/zconf.h" "$PREFIX/include/"
-    mark zlib-$V_ZLIB
-}
-
-build_freetype() {
-    done_stamp freetype-$V_FREETYPE && return 0
-    d=$(fetch freetype $V_FREETYPE)
-    emcmake cmake -S "$d" -B "$DEPS/obj/freetype" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_FLAGS_RELEASE="$CFLAGS_WEB" -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
-        -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
-        -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
-        -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$PREFIX/include" -DZLIB_LIBRARY="$PREFIX/lib/libz.a" \
-        >"$LOGS/freetype.log" 2>&1
-    cmake --build "$DEPS/obj/freetype" --target install >>"$LOGS/freetype.log" 2>&1
-    mark freetype-$V_FREETYPE
-}
-
 build_sdl2() {
     done_stamp sdl2-$V_SDL2 && return 0
     d=$(fetch libsdl2 $V_SDL2)
@@ -113,32 +81,6 @@ build_sdl2() {
         >"$LOGS/sdl2.log" 2>&1
     cmake --build "$DEPS/obj/sdl2" --target install >>"$LOGS/sdl2.log" 2>&1
     mark sdl2-$V_SDL2
-}
-
-build_ttf() {
-    done_stamp ttf-$V_TTF && return 0
-    d=$(fetch libsdl2-ttf $V_TTF)
-    EXTRA="-I$PREFIX/include/SDL2 -I$PREFIX/include/freetype2"
-    compile_lib "$PREFIX/lib/libSDL2_ttf.a" "$d/SDL_ttf.c"
-    cp "$d/SDL_ttf.h" "$PREFIX/include/SDL2/"
-    mark ttf-$V_TTF
-}
-
-build_image() {
-    done_stamp image-$V_IMAGE && return 0
-    d=$(fetch libsdl2-image $V_IMAGE)
-    # PNG through the bundled stb decoder, and PNG saving through the bundled miniz: no libpng.
-    EXTRA="-I$PREFIX/include/SDL2 -DLOAD_PNG -DUSE_STBIMAGE"
-    set --
-    for f in "$d"/IMG*.c; do
-        case "$f" in
-        *IMG_WIC.c) ;;
-        *) set -- "$@" "$f" ;;
-        esac
-    done
-    compile_lib "$PREFIX/lib/libSDL2_image.a" "$@"
-    cp "$d/SDL_image.h" "$PREFIX/include/SDL2/"
-    mark image-$V_IMAGE
 }
 
 build_bullet() {
@@ -186,6 +128,10 @@ copy_headers() {
     for h in glm nlohmann; do
         [ -d "$PREFIX/include/$h" ] || cp -r "/usr/include/$h" "$PREFIX/include/$h"
     done
+    mkdir -p "$PREFIX/include/stb"
+    for h in stb_truetype.h stb_image.h stb_image_write.h; do
+        cp -p "/usr/include/stb/$h" "$PREFIX/include/stb/$h"
+    done
 }
 
 # Runs a build step in the background, its output in its own log; `wait_all` fails on any failure.
@@ -214,13 +160,5 @@ copy_headers
 bg build_sdl2
 bg build_bullet
 bg build_sqlite
-(build_zlib && build_freetype) >"$LOGS/zlib-freetype.out" 2>&1 || {
-    cat "$LOGS/zlib-freetype.out" >&2
-    exit 1
-}
-wait_all
-# SDL2_ttf and SDL2_image need SDL2's installed headers.
-bg build_ttf
-bg build_image
 wait_all
 [ "$with_tests" = 0 ] || build_gtest

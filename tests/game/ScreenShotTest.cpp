@@ -1,7 +1,6 @@
 // The J key's numbered screenshots: drawn through a real GL context (SDL's offscreen driver), the
 // sequence number kept across runs, and the runs where nothing can be saved.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "game/tools/ScreenShotManager.h"
 #include "support/GameFixture.h"
+#include "support/PngFile.h"
 
 using namespace tether;
 using namespace tether::game;
@@ -63,25 +63,24 @@ struct PictureStats {
 
 PictureStats Measure(const fs::path& png) {
     PictureStats out;
-    SDL_Surface* loaded = IMG_Load(png.string().c_str());
-    if (!loaded) return out;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return out;
-    EXPECT_EQ(rgba->w, 1080);
-    EXPECT_EQ(rgba->h, 1920);
+    const tether::test::PngFile image = tether::test::PngFile::Load(png.string());
+    EXPECT_TRUE(image) << image.error;
+    if (!image) return out;
+    EXPECT_EQ(image.width, 1080);
+    EXPECT_EQ(image.height, 1920);
     int band = 0, all = 0;
-    for (int y = 0; y < rgba->h; y += 8)
-        for (int x = 0; x < rgba->w; x += 8) {
-            const auto* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    for (int y = 0; y < image.height; y += 8)
+        for (int x = 0; x < image.width; x += 8) {
+            const uint8_t* p = image.At(x, y);
             ++all;
             if (p[0] < 0x50 && p[1] < 0x50 && p[2] < 0x50) out.dark += 1;
-            if (y < rgba->h / 3 || y >= 2 * rgba->h / 3 || x < rgba->w / 4 || x >= 3 * rgba->w / 4) continue;
+            const bool middle = y >= image.height / 3 && y < 2 * image.height / 3 && x >= image.width / 4 &&
+                                x < 3 * image.width / 4;
+            if (!middle) continue;
             ++band;
             if (std::abs(p[0] - 0xcf) + std::abs(p[1] - 0xe0) + std::abs(p[2] - 0xf2) > 15) out.notSky += 1;
             if (p[0] > 0xb0 && p[1] > 0xb0 && p[2] > 0xb0) out.pale += 1;
         }
-    SDL_FreeSurface(rgba);
     out.notSky /= band;
     out.pale /= band;
     out.dark /= all;

@@ -1,7 +1,5 @@
 #include "platform/render/GlDevice.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -457,32 +455,6 @@ bool GlDevice::UploadTexture(Texture& texture, int width, int height, const uint
     texture.height_ = height;
     ++texture.revision_;
     return true;
-}
-
-bool GlDevice::UploadTexture(Texture& texture, SDL_Surface* surface) {
-    if (!surface) return false;
-    SDL_Surface* rgba = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!rgba) {
-            Log::Write(std::string("GlDevice: texture conversion failed: ") + SDL_GetError());
-            return false;
-        }
-    }
-    bool ok = true;
-    SDL_LockSurface(rgba);
-    const int w = rgba->w, h = rgba->h;
-    const size_t row = size_t(w) * 4;
-    const uint8_t* pixels = static_cast<const uint8_t*>(rgba->pixels);
-    if (size_t(rgba->pitch) != row) {
-        convertScratch_.resize(row * size_t(h));
-        for (int y = 0; y < h; ++y) std::memcpy(convertScratch_.data() + size_t(y) * row, pixels + size_t(y) * size_t(rgba->pitch), row);
-        pixels = convertScratch_.data();
-    }
-    ok = UploadTexture(texture, w, h, pixels);
-    SDL_UnlockSurface(rgba);
-    if (rgba != surface) SDL_FreeSurface(rgba);
-    return ok;
 }
 
 void GlDevice::ReleaseTexture(Texture& texture) {

@@ -20,8 +20,6 @@
 #include "platform/core/Math.h"
 #include "platform/render/Mesh.h"
 
-struct SDL_Surface;
-
 namespace tether {
 
 class Texture;
@@ -79,9 +77,7 @@ public:
     // before anything was drawn into it. Resizes `rgba` on first use only.
     void ReadVirtualScreen(std::vector<uint8_t>& rgba);
 
-    // Texture upload from any SDL surface (converted to RGBA); replaces earlier pixels.
-    bool UploadTexture(Texture& texture, SDL_Surface* surface);
-    // Raw RGBA rows, top row first.
+    // Texture upload from RGBA rows, top row first; replaces earlier pixels.
     bool UploadTexture(Texture& texture, int width, int height, const uint8_t* rgba);
     void ReleaseTexture(Texture& texture);
     void ReleaseMesh(GpuMesh& gpu);
@@ -116,7 +112,6 @@ private:
     Mat4 screenProj_{1.0f};
     int drawCalls_ = 0;
     std::vector<uint8_t> rowScratch_;
-    std::vector<uint8_t> convertScratch_;
 };
 
 }  // namespace tether

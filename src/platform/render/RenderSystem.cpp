@@ -1,10 +1,13 @@
 #include "platform/render/RenderSystem.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -19,6 +22,41 @@
 #include "platform/render/Renderer.h"
 
 namespace tether {
+
+namespace {
+
+// Writes RGBA pixels (rows top first, no padding) as a PNG at `path`. The bytes go through a file of
+// our own so that a short write or a failed close (a full disk) is a failure, not a capture claimed;
+// a partly written regular file is removed.
+bool WritePng(const std::string& path, const uint8_t* rgba, int width, int height, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct Sink {
+        std::FILE* file;
+        bool ok;
+    } sink{file, true};
+    const auto write = [](void* context, void* data, int size) {
+        Sink& s = *static_cast<Sink*>(context);
+        if (s.ok && std::fwrite(data, 1, size_t(size), s.file) != size_t(size)) s.ok = false;
+    };
+    const bool encoded = stbi_write_png_to_func(write, &sink, width, height, 4, rgba, width * 4) != 0;
+    const int writeError = sink.ok ? 0 : errno;
+    const bool closed = std::fclose(file) == 0;
+    const int closeError = closed ? 0 : errno;
+    if (encoded && sink.ok && closed) return true;
+    error = !encoded ? "the image could not be encoded"
+                     : std::strerror(writeError   ? writeError
+                                     : closeError ? closeError
+                                                  : EIO);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);  // never a device
+    return false;
+}
+
+}  // namespace
 
 void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Add<Renderer>();
@@ -107,25 +145,27 @@ void RenderSystem::SubmitOverlayRect(Vec2 min, Vec2 max, const Color& color, con
 
 void RenderSystem::SubmitWorldQuad(const WorldQuad& quad) { worldQuads_.push_back(quad); }
 
-bool RenderSystem::UploadTexture(Texture& texture, SDL_Surface* surface) {
-    if (!surface) return false;
+bool RenderSystem::UploadTexture(Texture& texture, int width, int height, const uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || !rgba) return false;
     if (device_) {
         if (window_) window_->MakeCurrent();
-        return device_->UploadTexture(texture, surface);
+        return device_->UploadTexture(texture, width, height, rgba);
     }
-    texture.width_ = surface->w;
-    texture.height_ = surface->h;
+    texture.width_ = width;
+    texture.height_ = height;
     return true;
 }
 
 bool RenderSystem::LoadTexture(Texture& texture, const std::string& path) {
-    SDL_Surface* surface = IMG_Load(path.c_str());
-    if (!surface) {
-        Log::Write("RenderSystem: " + path + ": image does not load: " + IMG_GetError());
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        Log::Write("RenderSystem: " + path + ": image does not load: " + (reason ? reason : "unknown error"));
         return false;
     }
-    bool ok = UploadTexture(texture, surface);
-    SDL_FreeSurface(surface);
+    const bool ok = UploadTexture(texture, width, height, pixels);
+    stbi_image_free(pixels);
     return ok;
 }
 
@@ -507,17 +547,9 @@ void RenderSystem::SaveCaptures() {
         std::error_code ec;
         std::filesystem::path parent = std::filesystem::path(path).parent_path();
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(captureBuffer_.data(), kVirtualScreenWidth,
-                                                                  kVirtualScreenHeight, 32, kVirtualScreenWidth * 4,
-                                                                  SDL_PIXELFORMAT_RGBA32);
-        if (!surface) {
-            Log::Write("Screen capture failed: " + path + ": " + SDL_GetError());
-            continue;
-        }
-        int result = IMG_SavePNG(surface, path.c_str());
-        SDL_FreeSurface(surface);
-        if (result != 0) {
-            Log::Write("Screen capture failed: " + path + ": " + IMG_GetError());
+        std::string error;
+        if (!WritePng(path, captureBuffer_.data(), kVirtualScreenWidth, kVirtualScreenHeight, error)) {
+            Log::Write("Screen capture failed: " + path + ": " + error);
         } else {
             Log::Info("Screen captured: " + path);
         }

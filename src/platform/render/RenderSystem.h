@@ -38,7 +38,6 @@
 #include "platform/render/Texture.h"
 #include "platform/render/Window.h"
 
-struct SDL_Surface;
 union SDL_Event;
 
 namespace tether {
@@ -117,8 +116,9 @@ public:
                            Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1});
     void SubmitWorldQuad(const WorldQuad& quad);
 
-    // Puts an SDL surface's pixels into `texture` (any pixel format). Headless: records the size only.
-    bool UploadTexture(Texture& texture, SDL_Surface* surface);
+    // Puts RGBA pixels (width x height, rows top first, no padding) into `texture`. Headless: records
+    // the size only. False, with nothing changed, for an empty image.
+    bool UploadTexture(Texture& texture, int width, int height, const uint8_t* rgba);
     // Loads an image file (PNG...) into `texture`; logs and returns false naming the file on failure.
     bool LoadTexture(Texture& texture, const std::string& path);
 

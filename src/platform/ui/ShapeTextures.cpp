@@ -1,7 +1,5 @@
 #include "platform/ui/ShapeTextures.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -122,12 +120,8 @@ const Texture* ShapeTextures::Get(RenderSystem& render, ImageShape shape, Vec2 s
         }
     }
     Entry e{key, std::make_unique<Texture>(), frame, false};
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), key.width, key.height, 32,
-                                                              key.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (surface) {
-        e.ok = render.UploadTexture(*e.texture, surface);
-        SDL_FreeSurface(surface);
-    }
+    e.ok = render.UploadTexture(*e.texture, key.width, key.height,
+                                reinterpret_cast<const uint8_t*>(pixels_.data()));
     entries_.push_back(std::move(e));
     return entries_.back().ok ? entries_.back().texture.get() : nullptr;
 }

@@ -221,7 +221,7 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
             continue;  // its world size is per font pixel
         }
         Font* font = label->font ? label->font.get() : fonts_.Default().get();
-        if (!font || !fonts_.EnsureRasteriser()) continue;
+        if (!font) continue;
         const int pixels = RasterPixels(label->fontSize, rasterScale_);
         const Texture* tex =
             label->raster_.Update(render, *font, label->text_, pixels, LineAlignment::Center);
@@ -265,7 +265,7 @@ void UiSystem::SubmitPlacedWorldText(const WorldText& label, const Texture& tex,
 bool UiSystem::SubmitText(Text& text, RenderSystem& render) {
     if (text.text().empty() || text.color.a <= 0) return false;
     Font* font = text.font ? text.font.get() : fonts_.Default().get();
-    if (!font || !fonts_.EnsureRasteriser()) return false;
+    if (!font) return false;
     const float scale = rasterScale_;
     const int pixels = RasterPixels(text.fontSize, scale);
     const Texture* tex =

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/RenderSystem.h"
+#include "support/PngFile.h"
 
 namespace tether {
 namespace {
@@ -247,28 +249,30 @@ TEST_F(GlSceneTest, OverlayQuadsDrawOnTopWithTheirTextureTheRightWayUp) {
 TEST_F(GlSceneTest, CaptureSavesTheVirtualScreenAsAPngTopRowFirst) {
     Box("Box", {0, 0, 0}, unlitRed);
     rs->SubmitOverlayRect({0, 1820}, {100, 1920}, Color(0, 1, 0, 1));  // top-left corner
-    std::string dir = (std::filesystem::temp_directory_path() / "tether_render_capture").string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("tether_render_capture_" + std::to_string(getpid())))
+            .string();
     std::filesystem::remove_all(dir);
     std::string path = dir + "/shots/frame.png";
     RecordingLogSink log;
     rs->RequestCapture(path);
     Frame();
     EXPECT_TRUE(log.Contains("Screen captured: " + path));
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->w, 1080);
-    EXPECT_EQ(image->h, 1920);
+    const test::PngFile image = test::PngFile::Load(path);
+    ASSERT_TRUE(image) << image.error;
+    ASSERT_EQ(image.width, 1080);
+    ASSERT_EQ(image.height, 1920);
     auto px = [&](int x, int row) {
-        const uint8_t* p = static_cast<const uint8_t*>(image->pixels) + size_t(row) * size_t(image->pitch) + size_t(x) * 4;
+        const uint8_t* p = image.At(x, row);
         return Rgb{p[0], p[1], p[2]};
     };
     EXPECT_TRUE(Near(px(50, 50), {0, 255, 0}, 1)) << "the top-left overlay is in the first rows";
     EXPECT_TRUE(Near(px(50, 1870), {0, 0, 0}, 0)) << "and not in the last ones";
     EXPECT_TRUE(Near(px(540, 960), {255, 0, 0}, 1));
-    SDL_FreeSurface(image);
+    Texture texture;
+    ASSERT_TRUE(rs->LoadTexture(texture, path));
+    EXPECT_EQ(texture.width(), 1080);
+    EXPECT_EQ(texture.height(), 1920);
     // One request, one file: the next frame writes nothing new.
     std::filesystem::remove(path);
     Frame();
@@ -281,6 +285,13 @@ TEST_F(GlSceneTest, CaptureToAnUnwritablePathIsLoggedNotFatal) {
     rs->RequestCapture("/proc/tether-no-such-place/shot.png");
     Frame();
     EXPECT_TRUE(log.Contains("Screen capture failed: /proc/tether-no-such-place/shot.png"));
+    // A device that takes no bytes: the file opens, the writing fails, and that is no capture.
+    if (!std::filesystem::exists("/dev/full")) return;
+    rs->RequestCapture("/dev/full");
+    Frame();
+    EXPECT_TRUE(log.Contains("Screen capture failed: /dev/full: No space left on device"));
+    EXPECT_FALSE(log.Contains("Screen captured: /dev/full"));
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
 // A frame is drawn again only when one of its inputs changed; read-back still gives the frame shown.
@@ -360,6 +371,41 @@ TEST_F(GlSceneTest, AWindowOfAnotherShapeStillCapturesTheWholeVirtualScreen) {
     ASSERT_TRUE(rs->ReadFrame(pixels));
     ASSERT_EQ(pixels.size(), size_t(kVirtualScreenWidth) * kVirtualScreenHeight * 4);
     EXPECT_TRUE(pixels == tall) << "the same virtual picture, whatever the window";
+}
+
+// Headless, a loaded image only records its size; a file that is missing or not an image is logged by
+// name and loads nothing.
+TEST(HeadlessTextureTest, ImagesLoadTheirSizeAndBadFilesAreLoggedByName) {
+    World world;
+    auto* rs = world.AddSystem(std::make_unique<RenderSystem>());
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("tether_load_texture_" + std::to_string(getpid())))
+            .string();
+    std::filesystem::create_directories(dir);
+    // A 3 x 2 greyscale PNG, made by hand: signature, IHDR, one stored zlib block, IEND.
+    const unsigned char png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
+                                 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x00,
+                                 0x00, 0x00, 0x00, 0xB8, 0x1F, 0x39, 0xC6, 0x00, 0x00, 0x00, 0x13, 0x49, 0x44,
+                                 0x41, 0x54, 0x78, 0x01, 0x01, 0x08, 0x00, 0xF7, 0xFF, 0x00, 0x00, 0x80, 0xFF,
+                                 0x00, 0xFF, 0x80, 0x00, 0x0C, 0x00, 0x02, 0xFF, 0xA7, 0x3E, 0x47, 0xCE, 0x00,
+                                 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    const std::string good = dir + "/small.png", garbage = dir + "/garbage.png", missing = dir + "/none.png";
+    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof(png));
+    std::ofstream(garbage, std::ios::binary) << "not an image at all";
+    std::filesystem::remove(missing);
+    RecordingLogSink log;
+    Texture texture;
+    ASSERT_TRUE(rs->LoadTexture(texture, good)) << (log.lines.empty() ? "" : log.lines.back());
+    EXPECT_EQ(texture.width(), 3);
+    EXPECT_EQ(texture.height(), 2);
+    for (const std::string& bad : {garbage, missing}) {
+        Texture other;
+        EXPECT_FALSE(rs->LoadTexture(other, bad));
+        EXPECT_EQ(other.width(), 0);
+        EXPECT_TRUE(log.Contains("RenderSystem: " + bad + ": image does not load: ")) << bad;
+    }
+    EXPECT_EQ(log.lines.size(), 2u);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HeadlessCaptureTest, LogsThatNothingWasDrawnAndWritesNothing) {

@@ -17,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFlowKit.h"
 #include "platform/ui/UiStyle.h"
+#include "support/TempFolder.h"
 
 namespace tether {
 namespace {
@@ -264,20 +265,6 @@ TEST_F(UiFlowKitTest, SymbolsToggleTellsEverySymbolAndLooksLikeTheOtherToggles) 
     EXPECT_EQ(heard, (std::vector<bool>{false, true}));
 }
 
-// A data folder of its own, removed afterwards.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tether_ui_XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    std::string path;
-};
-
 // One run of the game: a world with a save store in `folder` and a scene holding the kit.
 struct GameRun {
     explicit GameRun(const std::string& folder) : store(SaveStore::Open(folder)) {
@@ -297,7 +284,7 @@ struct GameRun {
 };
 
 TEST(UiFlowKitSaveTest, CoinsAndSettingsAreKeptAcrossARestart) {
-    TempFolder folder;
+    test::TempFolder folder{"tether_ui"};
     ASSERT_FALSE(folder.path.empty());
     {
         GameRun run(folder.path);
