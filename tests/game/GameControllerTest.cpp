@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiFlowKit.h"
 #include "support/GameFixture.h"
+#include "support/StoreFolderCopy.h"
 
 using namespace tether;
 using namespace tether::game;
@@ -284,19 +285,37 @@ TEST(Completion, TheScreenShowsTheRewardAndThePurseCountsUpToIt) {
 }
 
 // A quit or a kill at any moment after the win keeps the next index and the coins: both are in the file
-// (read through a second connection, as the next run would) from the frame of the win.
+// from the frame of the win. The file is read as the next run would find it: through a second
+// connection, and from a copy of the folder taken when the store reports the commit (where the web build
+// copies it to the browser's storage, the store still open).
 TEST(Completion, TheWinIsOnDiskBeforeTheCelebrationStarts) {
     const std::string folder = ::testing::TempDir() + "tether_win_on_disk";
+    const std::string copy = folder + "_copy";
     std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(copy);
+    int commits = 0;  // outlives the store that counts into it
     {
         GameFixture game(folder);
         StartShell(game, BudgetOf(5, 3), /*withBoot=*/true, /*storedLevel=*/2);
+        game.store().SetOnCommitted([&] {
+            ++commits;
+            test::CopyStoreFolder(folder, copy);
+        });
         CurrentLevel()->CheckForLevelComplete();
+        EXPECT_EQ(commits, 1) << "the index and the coins go in as one write";
+        SaveStore copied = SaveStore::Open(copy);
+        EXPECT_EQ(copied.origin(), SaveStoreOrigin::Existing);
+        EXPECT_EQ(copied.GetInt("LEVEL", -1), 3);
+        EXPECT_EQ(copied.GetInt(UiFlowKit::kCoinsKey, -1), 50);
+#if !defined(__EMSCRIPTEN__)
+        // The web build's store holds its file exclusively (one connection per page): no second one.
         SaveStore disk = SaveStore::Open(folder);
         EXPECT_EQ(disk.GetInt("LEVEL", -1), 3);
         EXPECT_EQ(disk.GetInt(UiFlowKit::kCoinsKey, -1), 50);
+#endif
     }
     std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(copy);
 }
 
 class CompletionTimings : public ::testing::TestWithParam<int> {};

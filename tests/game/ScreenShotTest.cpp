@@ -87,9 +87,18 @@ PictureStats Measure(const fs::path& png) {
     return out;
 }
 
+// The web build's tests run under node, where there is no page: SDL's video start stops the program.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kCanDraw = false;
+#else
+constexpr bool kCanDraw = true;
+#endif
+constexpr const char* kNoCanvas = "no page to draw in under node: drawn runs are not tested";
+
 }  // namespace
 
 TEST(ScreenShot, TwoPressesSaveTwoPicturesOfTheBoardNumberedOnFromTheLastRun) {
+    if (!kCanDraw) GTEST_SKIP() << kNoCanvas;
     TempDir dir;
     {
         GameFixture game(dir.path.string(), TETHER_ASSETS_DIR, /*drawn=*/true);
@@ -138,6 +147,7 @@ TEST(ScreenShot, NothingSavedLeavesTheNumberAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.drawn && !kCanDraw) continue;  // said at the end
         GameFixture game(dir.path.string(), TETHER_ASSETS_DIR, c.drawn);
         game.Load("Main");
         auto* shots = game.world().Find("Developer Tools")->GetComponent<ScreenShotManager>();
@@ -153,4 +163,5 @@ TEST(ScreenShot, NothingSavedLeavesTheNumberAlone) {
         EXPECT_TRUE(game.log.Contains("no screenshot saved"));
         EXPECT_TRUE(ShotNumbers(dir.path).empty());
     }
+    if (!kCanDraw) GTEST_SKIP() << "only the headless case ran: " << kNoCanvas;
 }

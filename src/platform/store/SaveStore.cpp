@@ -497,7 +497,7 @@ Status SaveStore::Flush(int busyTimeoutMs) {
 Status SaveStore::CommitPending() {
     // One statement at a time inside one transaction; any failure rolls all of them back and keeps
     // them pending, so that a later commit writes them together again.
-    auto step = [this](sqlite3_stmt* stmt, const std::string& key, const std::optional<int>& value) {
+    auto step = [](sqlite3_stmt* stmt, const std::string& key, const std::optional<int>& value) {
         sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (value) sqlite3_bind_int64(stmt, 2, *value);
         const int rc = sqlite3_step(stmt);

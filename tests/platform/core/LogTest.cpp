@@ -14,6 +14,15 @@
 namespace tether {
 namespace {
 
+// The web build's dup reopens a file by its path, and its stderr under node has none: dup(2) fails there
+// (MutedStderr then leaves stderr as it is).
+#if defined(__EMSCRIPTEN__)
+#define TETHER_SKIP_WITHOUT_DESCRIPTOR_COPIES() \
+    GTEST_SKIP() << "file descriptor 2 cannot be copied here, so it cannot be captured and put back"
+#else
+#define TETHER_SKIP_WITHOUT_DESCRIPTOR_COPIES() (void)0
+#endif
+
 // Collects what is written to file descriptor 2 while it lives.
 class StderrCapture {
   public:
@@ -46,6 +55,7 @@ class StderrCapture {
 };
 
 TEST(Log, DiagnosticsGoToTheSinksAndToStderrOnlyWhenVerbose) {
+    TETHER_SKIP_WITHOUT_DESCRIPTOR_COPIES();
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose" : "quiet");
         RecordingLogSink sink;
@@ -76,6 +86,7 @@ TEST(Log, ExcerptKeepsShortTextAndCutsLongTextBetweenCharacters) {
 }
 
 TEST(MutedStderr, HidesWhatIsWrittenToTheDescriptorAndRestoresIt) {
+    TETHER_SKIP_WITHOUT_DESCRIPTOR_COPIES();
     StderrCapture capture;
     {
         MutedStderr muted(true);

@@ -9,21 +9,12 @@
 #include <vector>
 
 #include "platform/store/SaveStore.h"
+#include "support/StoreFolderCopy.h"
 
 namespace tether {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Copies the store's folder as it is now into `to`, as the web build copies it to the browser's storage
-// (the store's lock-free files only: a copy has no shared-memory index, and needs none).
-void CopyFolder(const std::string& from, const std::string& to) {
-    fs::create_directories(to);
-    for (const auto& e : fs::directory_iterator(from)) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && !name.ends_with("-shm")) fs::copy_file(e.path(), fs::path(to) / name);
-    }
-}
 
 class SaveStoreCommitTest : public ::testing::Test {
   protected:
@@ -44,7 +35,7 @@ TEST_F(SaveStoreCommitTest, CalledOncePerWriteWithTheWriteAlreadyInTheFile) {
     SaveStore store = SaveStore::Open(live);
     ASSERT_TRUE(store.IsPersistent());
     int calls = 0;
-    store.SetOnCommitted([&] { CopyFolder(live, folder + "/copy" + std::to_string(calls++)); });
+    store.SetOnCommitted([&] { test::CopyStoreFolder(live, folder + "/copy" + std::to_string(calls++)); });
 
     ASSERT_TRUE(store.SetInt("LEVEL", 3));
     ASSERT_TRUE(store.SetInt("LEVEL", 4));

@@ -399,6 +399,12 @@ long long ValueInFile(const std::string& file, const std::string& key) {
 // goes in with the next write, or at the latest when the store closes.
 class LockedStoreTest : public SaveStoreTest {
   protected:
+    void SetUp() override {
+        SaveStoreTest::SetUp();
+#if defined(__EMSCRIPTEN__)
+        GTEST_SKIP() << "the web build's store holds its file exclusively, and no other process shares it";
+#endif
+    }
     void Lock() {
         ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -454,6 +460,10 @@ TEST_F(LockedStoreTest, PendingWriteIsFlushedAtExitWaitingForTheLock) {
 // Values written together are in the file together or not at all: a write of the second one that the
 // database refuses takes the first one back too, and both stay pending until they can go in.
 TEST_F(SaveStoreTest, ValuesWrittenTogetherLandTogether) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "the refusal is made through a second connection; the web build's store holds its file "
+                    "exclusively";
+#endif
     SaveStore store = SaveStore::Open(folder);
     RawSql(path,
            "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'COINS' "
