@@ -22,6 +22,7 @@
 #include "platform/ui/UiFlowKit.h"
 #include "support/GameFixture.h"
 #include "support/StoreFolderCopy.h"
+#include "support/TempFolder.h"
 
 using namespace tether;
 using namespace tether::game;
@@ -289,17 +290,17 @@ TEST(Completion, TheScreenShowsTheRewardAndThePurseCountsUpToIt) {
 // connection, and from a copy of the folder taken when the store reports the commit (where the web build
 // copies it to the browser's storage, the store still open).
 TEST(Completion, TheWinIsOnDiskBeforeTheCelebrationStarts) {
-    const std::string folder = ::testing::TempDir() + "tether_win_on_disk";
-    const std::string copy = folder + "_copy";
-    std::filesystem::remove_all(folder);
-    std::filesystem::remove_all(copy);
+    tether::test::TempFolder temp{"tether_win_on_disk"};
+    ASSERT_FALSE(temp.path.empty());
+    const std::string folder = temp.path + "/save";
+    const std::string copy = temp.path + "/copy";
     int commits = 0;  // outlives the store that counts into it
     {
         GameFixture game(folder);
         StartShell(game, BudgetOf(5, 3), /*withBoot=*/true, /*storedLevel=*/2);
         game.store().SetOnCommitted([&] {
             ++commits;
-            test::CopyStoreFolder(folder, copy);
+            tether::test::CopyStoreFolder(folder, copy);
         });
         CurrentLevel()->CheckForLevelComplete();
         EXPECT_EQ(commits, 1) << "the index and the coins go in as one write";
@@ -314,8 +315,6 @@ TEST(Completion, TheWinIsOnDiskBeforeTheCelebrationStarts) {
         EXPECT_EQ(disk.GetInt(UiFlowKit::kCoinsKey, -1), 50);
 #endif
     }
-    std::filesystem::remove_all(folder);
-    std::filesystem::remove_all(copy);
 }
 
 class CompletionTimings : public ::testing::TestWithParam<int> {};

@@ -11,6 +11,7 @@
 #include "LineLevel.h"
 #include "app/Engine.h"
 #include "game/objects/EndPoint.h"
+#include "support/TempFolder.h"
 
 using namespace tether;
 using namespace tether::game;
@@ -21,10 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped assets with both line test levels added under levels/.
-fs::path AssetsWithLineLevels() {
-    const fs::path dir = fs::path(::testing::TempDir()) / "tether_line_assets";
-    fs::remove_all(dir);
+// The shipped assets with both line test levels added under levels/, in `temp`.
+fs::path AssetsWithLineLevels(const test::TempFolder& temp) {
+    const fs::path dir = fs::path(temp.path) / "assets";
     fs::copy(TETHER_ASSETS_DIR, dir, fs::copy_options::recursive);
     for (const char* name : {"line_level.json", "line_level_broken.json"})
         fs::copy_file(fs::path(TETHER_SOURCE_DIR) / "tests/game/levels" / name, dir / "levels" / name);
@@ -32,7 +32,9 @@ fs::path AssetsWithLineLevels() {
 }
 
 TEST(LineData, ValidateNamesFileObjectAndFieldOfEveryFault) {
-    const fs::path dir = AssetsWithLineLevels();
+    test::TempFolder temp{"tether_line_assets"};
+    ASSERT_FALSE(temp.path.empty());
+    const fs::path dir = AssetsWithLineLevels(temp);
     std::vector<std::string> errors;
     {
         EngineOptions o;

@@ -17,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/ui/UiFlowKit.h"
+#include "support/TempFolder.h"
 
 using namespace tether;
 using namespace tether::game;
@@ -277,7 +278,9 @@ DragOutcome Outcome(GameFixture& game, LineLevel& level) {
 }
 
 TEST(LineDragRecording, ARecordedDragReplaysToTheSameLineAndResult) {
-    const std::string path = ::testing::TempDir() + "tether_line_drag.txt";
+    test::TempFolder temp{"tether_line_drag"};
+    ASSERT_FALSE(temp.path.empty());
+    const std::string path = temp.path + "/drag.txt";
     DragOutcome played;
     int lastFrame = 0;
     {

@@ -15,6 +15,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
 #include "support/GameFixture.h"
+#include "support/TempFolder.h"
 
 using namespace tether;
 using tether::testing::GameFixture;
@@ -83,8 +84,8 @@ std::string ReadText(const fs::path& p) {
 class BadAssets : public ::testing::TestWithParam<Damage> {
   protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / (std::string("tether_bad_assets_") + GetParam().name);
-        fs::remove_all(dir);
+        ASSERT_FALSE(temp.path.empty());
+        dir = fs::path(temp.path) / "assets";
         fs::copy(TETHER_ASSETS_DIR, dir, fs::copy_options::recursive);
         const fs::path file = dir / GetParam().file;
         const std::string text = ReadText(file);
@@ -96,6 +97,7 @@ class BadAssets : public ::testing::TestWithParam<Damage> {
     }
     void TearDown() override { fs::remove_all(dir); }
 
+    test::TempFolder temp{std::string("tether_bad_assets_") + GetParam().name};
     fs::path dir;
 };
 

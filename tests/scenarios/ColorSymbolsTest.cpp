@@ -31,6 +31,7 @@
 #include "platform/ui/UiSystem.h"
 #include "ShippedLevels.h"
 #include "support/GameFixture.h"
+#include "support/TempFolder.h"
 
 using namespace tether;
 using namespace tether::game;
@@ -189,8 +190,9 @@ TEST(ColorSymbols, TheToggleHidesAndShowsEverySymbolOfALevelAtOnceAndIsKept) {
 }
 
 TEST(ColorSymbols, SymbolsHiddenInOneRunStayHiddenInTheNext) {
-    const fs::path dir = fs::temp_directory_path() / ("tether_symbols_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    test::TempFolder temp{"tether_symbols"};
+    ASSERT_FALSE(temp.path.empty());
+    const fs::path dir = temp.path;
     {
         GameFixture game(dir.string());
         game.Load("Main");

@@ -6,6 +6,7 @@
 
 #include "DataTestTypes.h"
 #include "platform/data/AssetValidator.h"
+#include "support/TempFolder.h"
 
 using namespace tether;
 using namespace datatest;
@@ -18,10 +19,8 @@ using Lines = std::vector<std::string>;
 class AssetValidatorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("tether_validate_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
+        ASSERT_FALSE(temp.path.empty());
+        dir = temp.path;
         Write("project.json", R"({"layers": ["Default", "", "Ignore Raycast", "", "", "", "", "", "Handle"],
                                   "tags": ["Shape"], "skipFolders": ["solutions"]})");
         Write("materials.json", R"({"Red": {"_BaseColor": [1, 0, 0]}})");
@@ -44,6 +43,7 @@ class AssetValidatorTest : public ::testing::Test {
         return ValidateAssets(dir.string(), types, TestAssets(), errors);
     }
 
+    test::TempFolder temp{"tether_validate"};
     fs::path dir;
 };
 

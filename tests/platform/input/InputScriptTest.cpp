@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputState.h"
+#include "support/TempFolder.h"
 
 namespace tether {
 namespace {
@@ -154,7 +155,9 @@ TEST(InputScript, MissingFileIsAnError) {
 }
 
 TEST(InputScript, LoadNamesThePathInErrors) {
-    auto path = std::filesystem::temp_directory_path() / "tether_input_bad_script.txt";
+    test::TempFolder temp{"tether_input"};
+    ASSERT_FALSE(temp.path.empty());
+    auto path = std::filesystem::path(temp.path) / "bad_script.txt";
     {
         std::ofstream out(path);
         out << "0 down 1 2\n1 hop 1 2\n";
