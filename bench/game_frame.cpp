@@ -5,9 +5,11 @@
 // claims: the solution must win the level, a steady frame must allocate nothing.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/UiFlowKit.h"
 #include "scenarios/ShippedLevels.h"
 #include "support/AllocationCounter.h"
@@ -64,6 +66,38 @@ void BM_IdleFrame(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+// The program's idle frame in a window: started from the boot scene on a fresh store (the first
+// level), settled, then at rest. Every frame still runs the game and collects what would be drawn; it
+// must find the picture unchanged (not drawn again) and allocate nothing. SDL's offscreen driver
+// stands in for a display when none is set.
+void BM_WindowedIdleFrame(benchmark::State& state) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    GameFixture game("-", TETHER_ASSETS_DIR, true);
+    auto* render = game.world().GetSystem<tether::RenderSystem>();
+    if (!render || render->headless()) {
+        state.SkipWithError("no GL window here");
+        return;
+    }
+    game.Load("Boot");
+    game.Step(300);
+    long long allocations = 0;
+    bool drawn = false;
+    for (auto _ : state) {
+        const long long before = tether::heap::Allocations();
+        game.Step();
+        allocations = std::max(allocations, tether::heap::Allocations() - before);
+        drawn = drawn || render->stats().drawn;
+    }
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations);
+    if (!UiFlowKit::Instance() || UiFlowKit::Instance()->screen() != UiFlowKit::Screen::Game)
+        state.SkipWithError("the game screen is not up");
+    else if (drawn)
+        state.SkipWithError("a still frame was drawn again");
+    else if (allocations != 0)
+        state.SkipWithError("a steady-state frame allocated");
+}
+BENCHMARK(BM_WindowedIdleFrame)->Unit(benchmark::kMicrosecond);
 
 // The frames of a solved play, from the first frame to the level-complete screen, one per iteration;
 // a new play starts (untimed) when one ends, and each must have won the level.
