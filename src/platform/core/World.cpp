@@ -319,7 +319,7 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::SyncLive(Component* c) {
     SetMembership(startList_, c, c->inStartList_, c->liveEnabled_ && !c->started_);
-    SetMembership(updateList_, c, c->inUpdateList_, c->liveEnabled_ && c->started_);
+    SetMembership(updateList_, c, c->inUpdateList_, c->liveEnabled_ && c->started_ && c->updates_);
 }
 
 void World::SetMembership(LiveList& list, Component* c, bool& member, bool want) {
@@ -644,7 +644,9 @@ void World::Step(double realDeltaSeconds) {
     // Components made during updates are not started, so they wait for next frame.
     for (updateList_.cursor = 0; updateList_.cursor < updateList_.items.size(); ++updateList_.cursor) {
         Component* c = updateList_.items[updateList_.cursor];
-        if (c->inUpdateList_) c->OnUpdate();
+        if (!c->inUpdateList_) continue;
+        c->OnUpdate();
+        if (!c->updates_) SyncLive(c);
     }
     updateList_.cursor = LiveList::kNotWalking;
     CompactLiveLists();

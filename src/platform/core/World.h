@@ -151,17 +151,21 @@ public:
     size_t runningSequenceCount() const;
 
     // ---- systems ----
+    // Systems are found by the exact type they were added as. GetSystem is cheap enough for every
+    // frame: an index into a table.
     template <class T>
     T* AddSystem(std::unique_ptr<T> system) {
         T* raw = system.get();
-        systemsByType_[std::type_index(typeid(T))] = raw;
+        const size_t slot = SystemSlot<T>();
+        if (slot >= systemsBySlot_.size()) systemsBySlot_.resize(slot + 1, nullptr);
+        systemsBySlot_[slot] = raw;
         systems_.push_back(std::move(system));
         return raw;
     }
     template <class T>
     T* GetSystem() const {
-        auto it = systemsByType_.find(std::type_index(typeid(T)));
-        return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = SystemSlot<T>();
+        return slot < systemsBySlot_.size() ? static_cast<T*>(systemsBySlot_[slot]) : nullptr;
     }
 
     // Called by GameObject/Component when activation may have changed below `object`.
@@ -203,6 +207,17 @@ private:
         size_t cursor = kNotWalking;
         bool stale = false;
     };
+
+    // A small number per system type, handed out on first use; the same in every World.
+    static size_t NextSystemSlot() {
+        static size_t next = 0;
+        return next++;
+    }
+    template <class T>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
 
     struct QueryCache {
         uint64_t version = ~uint64_t(0);
@@ -253,7 +268,7 @@ private:
     std::vector<Sequence> sequences_;
     std::vector<uint64_t> scratchIds_;
     std::vector<std::unique_ptr<System>> systems_;
-    std::unordered_map<std::type_index, System*> systemsByType_;
+    std::vector<System*> systemsBySlot_;  // by SystemSlot<T>(); null where none was added
     std::unordered_map<std::string, SceneBuilder> scenes_;
     mutable std::unordered_map<std::type_index, QueryCache> queryCache_;
     uint64_t sceneVersion_ = 0;

@@ -73,7 +73,9 @@ struct ColliderState {
     // Own Bullet object (trigger, or no body).
     std::unique_ptr<btCollisionObject> object;
     BulletTag tag;
-    // Own object: chain to the root. Compound child: chain up to the body's object.
+    // Own object: its transform's world stamp as posed (0: not posed). Compound child: the chain up to
+    // the body's object.
+    uint64_t worldStamp = 0;
     PoseStamp stamp;
     btTransform childTransform = btTransform::getIdentity();  // in the body's Bullet frame
     int childIndex = -1;
@@ -95,7 +97,7 @@ struct BodyState {
     Vec3 com{0.0f};                        // centre of mass from the object's origin, object axes, world scale
     Vec3 unitInertia{0.0f};                // principal moments per kilogram, object axes
     Vec3 scale{1.0f};                      // object's world scale (absolute) as built
-    PoseStamp stamp;                       // chain to the root
+    uint64_t worldStamp = 0;               // of its transform, as posed
     uint32_t frameRevision = 0;            // bumped when `com` or the shape changes: joints rebuild
     // Fields as applied to Bullet.
     float mass = 0, drag = -1, angularDrag = -1, dampingDt = 0;
@@ -105,6 +107,9 @@ struct BodyState {
     Vec3 appliedGravity{0.0f};
     Vec3 velocity{0.0f}, angularVelocity{0.0f};  // as last written to or read from Bullet
     int restSteps = 0;                           // kinematic: steps since it last moved or changed
+    // Awake when the step began. A body asleep before and after a step kept its pose and its (zero)
+    // velocities: the write-back passes it by.
+    bool activeAtSync = true;
     // Pose before the step, for exact freezing.
     btTransform preStep = btTransform::getIdentity();
 

@@ -611,6 +611,41 @@ TEST_F(WorldTest, SwitchingOnAndOffDuringTheWalksKeepsCreationOrder) {
                              "E.update", "F.update"}));
 }
 
+// A component with calls but no frame call of its own, and a probe that inherits its frame call.
+class Quiet : public Component {
+  public:
+    static constexpr const char* kTypeName = "Quiet";
+
+  protected:
+    void OnEnabled() override { Record(gameObject().name() + ".enabled"); }
+    void OnDisabled() override { Record(gameObject().name() + ".disabled"); }
+};
+class InheritedProbe : public Probe {};
+
+// Types that do nothing every frame leave the frame's walk; switching them off and on, and objects
+// made during the walk, keep every other call in creation order.
+TEST_F(WorldTest, ComponentsWithoutAFrameCallLeaveTheWalkAndTheOthersKeepTheirOrder) {
+    Probe* pa = world.CreateObject("A")->AddComponent<Probe>();
+    Quiet* q = world.CreateObject("Q")->AddComponent<Quiet>();
+    world.CreateObject("B")->AddComponent<InheritedProbe>();
+    Frame(2);
+    EXPECT_EQ(Take(), (Calls{"A.created", "A.enabled", "Q.enabled", "B.created", "B.enabled", "A.start",
+                             "B.start", "A.update", "B.update", "A.update", "B.update"}));
+    pa->onUpdate = [&](Probe&) {
+        q->SetEnabled(false);
+        q->SetEnabled(true);
+        world.CreateObject("N")->AddComponent<Probe>();
+        pa->onUpdate = nullptr;
+    };
+    Frame(2);
+    EXPECT_EQ(Take(), (Calls{"A.update", "Q.disabled", "Q.enabled", "N.created", "N.enabled", "B.update",
+                             "N.start", "A.update", "B.update", "N.update"}));
+    q->gameObject().SetActive(false);
+    q->gameObject().SetActive(true);
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"Q.disabled", "Q.enabled", "A.update", "B.update", "N.update"}));
+}
+
 // Records, when switched off, whether a watched object still reads as active.
 class ActiveWatcher : public Component {
   public:
