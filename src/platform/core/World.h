@@ -170,8 +170,13 @@ public:
 
     // Called by GameObject/Component when activation may have changed below `object`.
     void RefreshActivation(GameObject* object);
+    // Changes whenever the scene's structure may have: a component added or destroyed, an object
+    // activated, deactivated, reparented, added or destroyed (templates included). Switching a
+    // component on or off does not change it. What is derived from the structure alone (which
+    // components an object has, which ancestors carry which types) holds while it stays the same.
+    uint64_t sceneVersion() const { return sceneVersion_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
