@@ -88,7 +88,7 @@ public:
     }
     template <class T>
     T* FindObjectOfType() const {
-        for (Component* c : components_)
+        for (Component* c : SceneComponents())
             if (!c->destroyPending_ && c->object_->activeInHierarchy())
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
@@ -229,6 +229,10 @@ public:
         std::vector<Component*> found;
     };
     const std::vector<Component*>& CachedQuery(std::type_index type, bool (*matches)(const Component*)) const;
+    // The components of objects in the scene (templates left out), in creation order: every
+    // component a query can answer with. Rebuilt when the membership may have changed (a component
+    // registered, an object put into or taken out of the scene); destroyed ones leave in PruneObjects.
+    const std::vector<Component*>& SceneComponents() const;
     // Every change that can alter a type query's answer bumps this.
     void SceneChanged() { ++sceneVersion_; }
 
@@ -262,6 +266,8 @@ public:
     std::vector<GameObject*> objects_;                 // same order, for queries
     std::vector<GameObject*> roots_;                   // scene roots in order
     std::vector<Component*> components_;               // creation order
+    mutable std::vector<Component*> sceneComponents_;  // see SceneComponents()
+    mutable bool sceneComponentsStale_ = true;
     LiveList startList_;                               // live, not started
     LiveList updateList_;                              // live, started
     // Asked for since the last phase 8. Generation-checked: a scene load in between may already have

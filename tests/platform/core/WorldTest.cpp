@@ -242,6 +242,8 @@ TEST_F(WorldTest, RepeatedTypeQueriesFollowEverySceneChange) {
         for (Probe* p : probes) s += p->gameObject().name();
         return s;
     };
+    GameObject* early = world.CreateDetached("E");  // a tree built before the others, added later
+    early->AddComponent<Probe>();
     GameObject* a = world.CreateObject("A");
     GameObject* b = world.CreateObject("B");
     a->AddComponent<Probe>();
@@ -270,6 +272,13 @@ TEST_F(WorldTest, RepeatedTypeQueriesFollowEverySceneChange) {
     EXPECT_EQ(names(), "AA") << "a copy";
     copy->SetActive(false);
     EXPECT_EQ(names(), "A");
+    world.AddToScene(early);
+    EXPECT_EQ(names(), "EA") << "in creation order, whenever it came into the scene";
+    EXPECT_EQ(world.FindObjectOfType<Probe>()->gameObject().name(), "E");
+    GameObject* outside = world.CreateDetached("Outside");
+    early->transform().SetParent(&outside->transform());
+    EXPECT_EQ(names(), "A") << "taken out of the scene into a detached tree";
+    EXPECT_EQ(world.FindObjectOfType<Probe>()->gameObject().name(), "A");
 }
 
 // World positions are kept between reads; every pose or parent change anywhere must show in the
