@@ -145,14 +145,26 @@ struct PairKey {
     }
 };
 
+// One manifold's run of consecutive contact points (in scan order) that name the same pair.
 struct TouchRecord {
     PairKey key;
-    uint32_t order = 0;  // scan order, for a stable sort
-    float distance = 0;
-    ColliderState* first = nullptr;   // contact: on side a; trigger: the trigger
+    uint32_t order = 0;  // of its first point in the scan, for a stable sort
+    float minDistance = 0;
+    ColliderState* first = nullptr;   // of its first point. Contact: on side a; trigger: the trigger
     ColliderState* second = nullptr;  // contact: on side b; trigger: the other collider
-    Vec3 point{0.0f};
-    Vec3 normalTowardFirst{0.0f};
+    int manifold = 0;
+    int firstPoint = 0, endPoint = 0;  // points [first, end) of the manifold; some may name other pairs
+};
+
+// A contact point as the scan reads it: the pair it names, or none (skipped).
+struct TouchPoint {
+    bool counts = false;
+    PairKey key;
+    ColliderState* first = nullptr;
+    ColliderState* second = nullptr;
+    float distance = 0;
+    Vec3 point{0.0f};              // contacts only
+    Vec3 normalTowardFirst{0.0f};  // contacts only
 };
 
 struct ContactEvent {
