@@ -5,18 +5,23 @@
 // claims: the solution must win the level, a steady frame must allocate nothing.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "support/AllocationCounter.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/UiFlowKit.h"
+#include "scenarios/ShippedLevels.h"
+#include "support/AllocationCounter.h"
 #include "support/GameFixture.h"
 
 namespace {
 using tether::UiFlowKit;
 using tether::testing::GameFixture;
 
-constexpr int kLargestLevel = 7;  // level_08: four pieces on a 6 x 8 board
+// level_08: four pieces on a 6 x 8 board, at the index where the game scene plays it (the order of
+// the levels changes as levels are added).
+const int kLargestLevel = tether::testing::GameIndexOf("level_08");
 constexpr int kPlayFrameLimit = 20 * 60;
 const std::string kSolution = std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/level_08.txt";
 
@@ -28,6 +33,13 @@ std::unique_ptr<GameFixture> StartLargestLevel() {
     game->Load("Main");
     game->Step();
     return game;
+}
+
+// Fails the benchmark when the game scene no longer plays the level.
+bool LevelMissing(benchmark::State& state) {
+    if (kLargestLevel >= 0) return false;
+    state.SkipWithError("the game scene does not play level_08");
+    return true;
 }
 
 bool Won(GameFixture& game) {
@@ -46,6 +58,7 @@ bool PlaySolution(GameFixture& game, int* frames = nullptr) {
 
 // A level at rest: built, started, settled; nothing moves until a tap.
 void BM_IdleFrame(benchmark::State& state) {
+    if (LevelMissing(state)) return;
     auto game = StartLargestLevel();
     game->Step(120);
     for (auto _ : state) game->Step();
@@ -54,9 +67,42 @@ void BM_IdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 
+// The program's idle frame in a window: started from the boot scene on a fresh store (the first
+// level), settled, then at rest. Every frame still runs the game and collects what would be drawn; it
+// must find the picture unchanged (not drawn again) and allocate nothing. SDL's offscreen driver
+// stands in for a display when none is set.
+void BM_WindowedIdleFrame(benchmark::State& state) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    GameFixture game("-", TETHER_ASSETS_DIR, true);
+    auto* render = game.world().GetSystem<tether::RenderSystem>();
+    if (!render || render->headless()) {
+        state.SkipWithError("no GL window here");
+        return;
+    }
+    game.Load("Boot");
+    game.Step(300);
+    long long allocations = 0;
+    bool drawn = false;
+    for (auto _ : state) {
+        const long long before = tether::heap::Allocations();
+        game.Step();
+        allocations = std::max(allocations, tether::heap::Allocations() - before);
+        drawn = drawn || render->stats().drawn;
+    }
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations);
+    if (!UiFlowKit::Instance() || UiFlowKit::Instance()->screen() != UiFlowKit::Screen::Game)
+        state.SkipWithError("the game screen is not up");
+    else if (drawn)
+        state.SkipWithError("a still frame was drawn again");
+    else if (allocations != 0)
+        state.SkipWithError("a steady-state frame allocated");
+}
+BENCHMARK(BM_WindowedIdleFrame)->Unit(benchmark::kMicrosecond);
+
 // The frames of a solved play, from the first frame to the level-complete screen, one per iteration;
 // a new play starts (untimed) when one ends, and each must have won the level.
 void BM_PlayedFrame(benchmark::State& state) {
+    if (LevelMissing(state)) return;
     std::unique_ptr<GameFixture> game;
     int frame = kPlayFrameLimit;
     long long allocations = 0, frames = 0;
@@ -90,6 +136,7 @@ BENCHMARK(BM_PlayedFrame)->Unit(benchmark::kMicrosecond);
 
 // After the win: the finished pieces have fallen and come to rest behind the level-complete screen.
 void BM_FrameAfterTheWin(benchmark::State& state) {
+    if (LevelMissing(state)) return;
     auto game = StartLargestLevel();
     if (!PlaySolution(*game)) {
         state.SkipWithError("the recorded solution did not win the level");
@@ -102,6 +149,7 @@ BENCHMARK(BM_FrameAfterTheWin)->Unit(benchmark::kMicrosecond);
 
 // Steady frames allocate nothing, in every thread: idle, and at rest after the win.
 void BM_SteadyFrameAllocations(benchmark::State& state) {
+    if (LevelMissing(state)) return;
     auto game = StartLargestLevel();
     if (state.range(0) == 1 && !PlaySolution(*game)) {
         state.SkipWithError("the recorded solution did not win the level");
@@ -122,6 +170,7 @@ BENCHMARK(BM_SteadyFrameAllocations)->Arg(0)->Arg(1)->ArgName("after_win")->Unit
 // A whole solved play (engine construction and level load untimed): how many times faster than
 // real time it runs headless.
 void BM_SolvedPlay(benchmark::State& state) {
+    if (LevelMissing(state)) return;
     double gameSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -26,6 +26,10 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+void Component::OnUpdate() {
+    updates_ = false;
+}
+
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroyPending_ && object_->activeInHierarchy();
 }

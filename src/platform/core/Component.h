@@ -70,7 +70,9 @@ protected:
     virtual void OnEnabled() {}
     virtual void OnDisabled() {}
     virtual void OnSceneStart() {}
-    virtual void OnUpdate() {}
+    // The base does nothing, and tells the World so: a type that does not override it leaves the
+    // frame's update walk after its first call.
+    virtual void OnUpdate();
     virtual void OnContactBegan(const Contact&) {}
     virtual void OnTriggerEntered(Collider&) {}
     virtual void OnDestroyed() {}
@@ -87,6 +89,7 @@ private:
     // Membership of the World's live lists: live and not started (start list), live and started (update).
     bool inStartList_ = false;
     bool inUpdateList_ = false;
+    bool updates_ = true;  // cleared by the base OnUpdate: nothing to call every frame
     bool destroyPending_ = false;
     uint64_t serial_ = 0;  // creation order
 };

@@ -13,6 +13,21 @@ namespace tether {
 void Transform::Touch() {
     ++version_;
     ++poseEpoch_;
+    MarkStale();
+}
+
+void Transform::MarkStale() {
+    if (stale_) return;
+    stale_ = true;
+    cached_ = 0;
+    for (GameObject* c : children_) c->transform_.MarkStale();
+}
+
+void Transform::Refresh() const {
+    for (const Transform* t = this; t && t->stale_; t = t->parent()) {
+        t->stale_ = false;
+        t->worldStamp_ = ++lastWorldStamp_;
+    }
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -30,31 +45,49 @@ void Transform::SetLocalScale(const Vec3& s) {
 
 Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : nullptr; }
 
+// The cached values below are computed by the same formulas, in the same order, as without a cache: a
+// read gives the same bits whether it was cached or not.
 Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->transform_.localToWorldMatrix() * local : local;
+    if (stale_) Refresh();
+    if (!(cached_ & kCachedMatrix)) {
+        const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                           glm::scale(Mat4(1.0f), localScale_);
+        cachedMatrix_ = parent_ ? parent_->transform_.localToWorldMatrix() * local : local;
+        cached_ |= kCachedMatrix;
+    }
+    return cachedMatrix_;
 }
 
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
-    if (positionEpoch_ != poseEpoch_) {
+    if (stale_) Refresh();
+    if (!(cached_ & kCachedPosition)) {
         cachedPosition_ = parent_->transform_.TransformPoint(localPosition_);
-        positionEpoch_ = poseEpoch_;
+        cached_ |= kCachedPosition;
     }
     return cachedPosition_;
 }
 
 Quat Transform::rotation() const {
     if (!parent_) return localRotation_;
-    return glm::normalize(parent_->transform_.rotation() * localRotation_);
+    if (stale_) Refresh();
+    if (!(cached_ & kCachedRotation)) {
+        cachedRotation_ = glm::normalize(parent_->transform_.rotation() * localRotation_);
+        cached_ |= kCachedRotation;
+    }
+    return cachedRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
     if (!parent_) return localScale_;
-    return parent_->transform_.lossyScale() * localScale_;
+    if (stale_) Refresh();
+    if (!(cached_ & kCachedScale)) {
+        cachedScale_ = parent_->transform_.lossyScale() * localScale_;
+        cached_ |= kCachedScale;
+    }
+    return cachedScale_;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {

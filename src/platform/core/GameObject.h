@@ -63,14 +63,27 @@ public:
 
     // Bumped whenever this transform's own local pose or parent changes.
     uint64_t version() const { return version_; }
-    // Bumped whenever any transform's local pose or parent changes: a world position read again
-    // with no change anywhere since is the one computed last.
+    // Bumped whenever any transform's local pose or parent changes.
     static uint64_t poseEpoch() { return poseEpoch_; }
+    // A number that stays the same exactly as long as the world pose does: it changes after any change
+    // to this transform's local pose or parent, or to any ancestor's, and never otherwise. Never 0, and
+    // never handed out twice, so 0 serves as "not recorded".
+    uint64_t worldStamp() const {
+        if (stale_) Refresh();
+        return worldStamp_;
+    }
 
 private:
     friend class GameObject;
     friend class World;
+    // Which world values are cached (each is exactly what the uncached formula gives).
+    enum : uint8_t { kCachedPosition = 1, kCachedRotation = 2, kCachedScale = 4, kCachedMatrix = 8 };
     void Touch();
+    // Drops the cached world values of this transform and its descendants (stale_ set). A stale
+    // transform's descendants are all stale, so the walk stops at one already stale.
+    void MarkStale();
+    // Clears stale_ on this transform and its stale ancestors, giving each a new world stamp.
+    void Refresh() const;
     GameObject* object_ = nullptr;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
@@ -79,8 +92,15 @@ private:
     Vec3 localScale_{1, 1, 1};
     uint64_t version_ = 0;
     static inline uint64_t poseEpoch_ = 0;
-    mutable uint64_t positionEpoch_ = ~uint64_t(0);
+    static inline uint64_t lastWorldStamp_ = 0;
+    // World values, valid per bit of cached_ while not stale_.
+    mutable bool stale_ = true;
+    mutable uint8_t cached_ = 0;
+    mutable uint64_t worldStamp_ = 0;
     mutable Vec3 cachedPosition_{0, 0, 0};
+    mutable Quat cachedRotation_{1, 0, 0, 0};
+    mutable Vec3 cachedScale_{1, 1, 1};
+    mutable Mat4 cachedMatrix_{1.0f};
 };
 
 class GameObject : public Referenceable {

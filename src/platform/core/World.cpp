@@ -33,6 +33,7 @@ World::~World() {
     startList_.items.clear();
     updateList_.items.clear();
     components_.clear();
+    sceneComponents_.clear();
     objects_.clear();
     roots_.clear();
     for (auto& o : owned_) {
@@ -99,12 +100,14 @@ void World::AddToScene(GameObject* root, Transform* parent) {
 
 void World::SetInScene(GameObject* object, bool inScene) {
     SceneChanged();
+    sceneComponentsStale_ = true;
     object->inScene_ = inScene;
     for (GameObject* c : object->transform_.children_) SetInScene(c, inScene);
 }
 
 void World::RegisterComponent(Component* c) {
     SceneChanged();
+    sceneComponentsStale_ = true;
     c->serial_ = nextSerial_++;
     components_.push_back(c);
 }
@@ -319,7 +322,7 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::SyncLive(Component* c) {
     SetMembership(startList_, c, c->inStartList_, c->liveEnabled_ && !c->started_);
-    SetMembership(updateList_, c, c->inUpdateList_, c->liveEnabled_ && c->started_);
+    SetMembership(updateList_, c, c->inUpdateList_, c->liveEnabled_ && c->started_ && c->updates_);
 }
 
 void World::SetMembership(LiveList& list, Component* c, bool& member, bool want) {
@@ -354,6 +357,7 @@ void World::PruneObjects() {
     // before the components are freed.
     CompactLiveLists();
     std::erase_if(components_, [](Component* c) { return c->destroyPending_; });
+    std::erase_if(sceneComponents_, [](Component* c) { return c->destroyPending_; });
     std::erase_if(objects_, [](GameObject* o) { return o->destroyPending_; });
     // Components destroyed on their own are removed from their (surviving) objects.
     for (GameObject* o : objects_)
@@ -385,11 +389,20 @@ void World::ProcessDestructions() {
 
 // ---- queries ----
 
+const std::vector<Component*>& World::SceneComponents() const {
+    if (!sceneComponentsStale_) return sceneComponents_;
+    sceneComponents_.clear();
+    for (Component* c : components_)
+        if (c->object_->inScene_) sceneComponents_.push_back(c);
+    sceneComponentsStale_ = false;
+    return sceneComponents_;
+}
+
 const std::vector<Component*>& World::CachedQuery(std::type_index type, bool (*matches)(const Component*)) const {
     QueryCache& cache = queryCache_[type];
     if (cache.version == sceneVersion_) return cache.found;
     cache.found.clear();
-    for (Component* c : components_)
+    for (Component* c : SceneComponents())
         if (!c->destroyPending_ && c->object_->activeInHierarchy() && matches(c)) cache.found.push_back(c);
     cache.version = sceneVersion_;
     return cache.found;
@@ -644,7 +657,9 @@ void World::Step(double realDeltaSeconds) {
     // Components made during updates are not started, so they wait for next frame.
     for (updateList_.cursor = 0; updateList_.cursor < updateList_.items.size(); ++updateList_.cursor) {
         Component* c = updateList_.items[updateList_.cursor];
-        if (c->inUpdateList_) c->OnUpdate();
+        if (!c->inUpdateList_) continue;
+        c->OnUpdate();
+        if (!c->updates_) SyncLive(c);
     }
     updateList_.cursor = LiveList::kNotWalking;
     CompactLiveLists();

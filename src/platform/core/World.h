@@ -88,7 +88,7 @@ public:
     }
     template <class T>
     T* FindObjectOfType() const {
-        for (Component* c : components_)
+        for (Component* c : SceneComponents())
             if (!c->destroyPending_ && c->object_->activeInHierarchy())
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
@@ -151,23 +151,32 @@ public:
     size_t runningSequenceCount() const;
 
     // ---- systems ----
+    // Systems are found by the exact type they were added as. GetSystem is cheap enough for every
+    // frame: an index into a table.
     template <class T>
     T* AddSystem(std::unique_ptr<T> system) {
         T* raw = system.get();
-        systemsByType_[std::type_index(typeid(T))] = raw;
+        const size_t slot = SystemSlot<T>();
+        if (slot >= systemsBySlot_.size()) systemsBySlot_.resize(slot + 1, nullptr);
+        systemsBySlot_[slot] = raw;
         systems_.push_back(std::move(system));
         return raw;
     }
     template <class T>
     T* GetSystem() const {
-        auto it = systemsByType_.find(std::type_index(typeid(T)));
-        return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = SystemSlot<T>();
+        return slot < systemsBySlot_.size() ? static_cast<T*>(systemsBySlot_[slot]) : nullptr;
     }
 
     // Called by GameObject/Component when activation may have changed below `object`.
     void RefreshActivation(GameObject* object);
+    // Changes whenever the scene's structure may have: a component added or destroyed, an object
+    // activated, deactivated, reparented, added or destroyed (templates included). Switching a
+    // component on or off does not change it. What is derived from the structure alone (which
+    // components an object has, which ancestors carry which types) holds while it stays the same.
+    uint64_t sceneVersion() const { return sceneVersion_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
@@ -204,11 +213,26 @@ private:
         bool stale = false;
     };
 
+    // A small number per system type, handed out on first use; the same in every World.
+    static size_t NextSystemSlot() {
+        static size_t next = 0;
+        return next++;
+    }
+    template <class T>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
+
     struct QueryCache {
         uint64_t version = ~uint64_t(0);
         std::vector<Component*> found;
     };
     const std::vector<Component*>& CachedQuery(std::type_index type, bool (*matches)(const Component*)) const;
+    // The components of objects in the scene (templates left out), in creation order: every
+    // component a query can answer with. Rebuilt when the membership may have changed (a component
+    // registered, an object put into or taken out of the scene); destroyed ones leave in PruneObjects.
+    const std::vector<Component*>& SceneComponents() const;
     // Every change that can alter a type query's answer bumps this.
     void SceneChanged() { ++sceneVersion_; }
 
@@ -242,6 +266,8 @@ private:
     std::vector<GameObject*> objects_;                 // same order, for queries
     std::vector<GameObject*> roots_;                   // scene roots in order
     std::vector<Component*> components_;               // creation order
+    mutable std::vector<Component*> sceneComponents_;  // see SceneComponents()
+    mutable bool sceneComponentsStale_ = true;
     LiveList startList_;                               // live, not started
     LiveList updateList_;                              // live, started
     // Asked for since the last phase 8. Generation-checked: a scene load in between may already have
@@ -253,7 +279,7 @@ private:
     std::vector<Sequence> sequences_;
     std::vector<uint64_t> scratchIds_;
     std::vector<std::unique_ptr<System>> systems_;
-    std::unordered_map<std::type_index, System*> systemsByType_;
+    std::vector<System*> systemsBySlot_;  // by SystemSlot<T>(); null where none was added
     std::unordered_map<std::string, SceneBuilder> scenes_;
     mutable std::unordered_map<std::type_index, QueryCache> queryCache_;
     uint64_t sceneVersion_ = 0;

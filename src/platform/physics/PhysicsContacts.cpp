@@ -32,40 +32,68 @@ void PhysicsWorld::DropPairsOf(uint64_t serial) {
     std::erase_if(touching_, [serial](const PairKey& k) { return k.a == serial || k.b == serial; });
 }
 
+namespace {
+
+// Which pair a manifold's point names (in a fixed orientation), and where and how deep it touches.
+TouchPoint ReadPoint(const btPersistentManifold& m, int k) {
+    TouchPoint t;
+    const btManifoldPoint& p = m.getContactPoint(k);
+    ColliderState* c0 = PhysicsWorld::Resolve(m.getBody0(), p.m_index0);
+    ColliderState* c1 = PhysicsWorld::Resolve(m.getBody1(), p.m_index1);
+    if (!c0 || !c1) return t;
+    t.distance = p.getDistance();
+    if (c0->trigger || c1->trigger) {
+        if (c0->trigger && c1->trigger) return t;
+        t.first = c0->trigger ? c0 : c1;
+        t.second = c0->trigger ? c1 : c0;
+        t.key = PairKey{t.first->serial, t.second->serial, 1};
+    } else {
+        const uint64_t p0 = Participant(*c0), p1 = Participant(*c1);
+        if (p0 == p1) return t;
+        const bool zeroFirst = p0 < p1;
+        t.first = zeroFirst ? c0 : c1;
+        t.second = zeroFirst ? c1 : c0;
+        t.key = PairKey{std::min(p0, p1), std::max(p0, p1), 0};
+        t.point = 0.5f * (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB()));
+        // Bullet's normal points from body 1 toward body 0.
+        const Vec3 n01 = FromBt(p.m_normalWorldOnB);
+        t.normalTowardFirst = zeroFirst ? n01 : -n01;
+    }
+    t.counts = true;
+    return t;
+}
+
+}  // namespace
+
 void PhysicsWorld::ScanContacts() {
+    // Points are gathered into runs: a manifold's consecutive points of one pair (most manifolds are
+    // one run). Sorted by pair, then scan order, the runs list every pair's points in scan order.
     records_.clear();
     uint32_t order = 0;
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int n = m->getNumContacts();
-        if (n == 0) continue;
+        TouchRecord* run = nullptr;
         for (int k = 0; k < n; ++k) {
-            const btManifoldPoint& p = m->getContactPoint(k);
-            ColliderState* c0 = Resolve(m->getBody0(), p.m_index0);
-            ColliderState* c1 = Resolve(m->getBody1(), p.m_index1);
-            if (!c0 || !c1) continue;
-            TouchRecord r;
-            r.order = order++;
-            r.distance = p.getDistance();
-            if (c0->trigger || c1->trigger) {
-                if (c0->trigger && c1->trigger) continue;
-                r.first = c0->trigger ? c0 : c1;
-                r.second = c0->trigger ? c1 : c0;
-                r.key = PairKey{r.first->serial, r.second->serial, 1};
-            } else {
-                const uint64_t p0 = Participant(*c0), p1 = Participant(*c1);
-                if (p0 == p1) continue;
-                const bool zeroFirst = p0 < p1;
-                r.first = zeroFirst ? c0 : c1;
-                r.second = zeroFirst ? c1 : c0;
-                r.key = PairKey{std::min(p0, p1), std::max(p0, p1), 0};
-                r.point = 0.5f * (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB()));
-                // Bullet's normal points from body 1 toward body 0.
-                const Vec3 n01 = FromBt(p.m_normalWorldOnB);
-                r.normalTowardFirst = zeroFirst ? n01 : -n01;
+            const TouchPoint t = ReadPoint(*m, k);
+            if (!t.counts) continue;
+            if (run && run->key == t.key) {
+                run->minDistance = std::min(run->minDistance, t.distance);
+                run->endPoint = k + 1;
+                continue;
             }
+            TouchRecord r;
+            r.key = t.key;
+            r.order = order++;
+            r.minDistance = t.distance;
+            r.first = t.first;
+            r.second = t.second;
+            r.manifold = i;
+            r.firstPoint = k;
+            r.endPoint = k + 1;
             records_.push_back(r);
+            run = &records_.back();
         }
     }
     std::sort(records_.begin(), records_.end(), [](const TouchRecord& x, const TouchRecord& y) {
@@ -80,9 +108,9 @@ void PhysicsWorld::ScanContacts() {
     size_t prev = 0;
     for (size_t i = 0; i < records_.size();) {
         size_t end = i;
-        float minDistance = records_[i].distance;
+        float minDistance = records_[i].minDistance;
         while (end < records_.size() && records_[end].key == records_[i].key) {
-            minDistance = std::min(minDistance, records_[end].distance);
+            minDistance = std::min(minDistance, records_[end].minDistance);
             ++end;
         }
         const PairKey key = records_[i].key;
@@ -100,11 +128,19 @@ void PhysicsWorld::ScanContacts() {
                     e.colliderB = Ref<Collider>(r.second->component);
                     e.objectA = Ref<GameObject>(&ReceiverOf(*r.first));
                     e.objectB = Ref<GameObject>(&ReceiverOf(*r.second));
-                    for (size_t k = i; k < end && e.pointCount < Contact::kMaxPoints; ++k) {
-                        if (records_[k].distance >= 0) continue;
-                        e.points[e.pointCount] = records_[k].point;
-                        e.normalsTowardA[e.pointCount] = records_[k].normalTowardFirst;
-                        ++e.pointCount;
+                    // The pair's points in scan order, read again (a run may hold points of other
+                    // pairs between its own).
+                    for (size_t q = i; q < end && e.pointCount < Contact::kMaxPoints; ++q) {
+                        const btPersistentManifold& m =
+                            *dispatcher_->getManifoldByIndexInternal(records_[q].manifold);
+                        for (int k = records_[q].firstPoint; k < records_[q].endPoint; ++k) {
+                            if (e.pointCount == Contact::kMaxPoints) break;
+                            const TouchPoint t = ReadPoint(m, k);
+                            if (!t.counts || !(t.key == key) || t.distance >= 0) continue;
+                            e.points[e.pointCount] = t.point;
+                            e.normalsTowardA[e.pointCount] = t.normalTowardFirst;
+                            ++e.pointCount;
+                        }
                     }
                     contactEvents_.push_back(e);
                 } else {

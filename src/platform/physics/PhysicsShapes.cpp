@@ -122,7 +122,7 @@ void PhysicsWorld::PoseStandalone(ColliderState& c) {
     c.object->setWorldTransform(pose);
     c.object->setInterpolationWorldTransform(pose);
     RefreshAabb(c.object.get());
-    c.stamp.Record(t, nullptr);
+    c.worldStamp = t.worldStamp();
 }
 
 void PhysicsWorld::ApplyMass(BodyState& b) {
@@ -232,7 +232,7 @@ void PhysicsWorld::Rebuild(BodyState& b) {
         b.body->setCcdSweptSphereRadius(0);
     }
     SetBodyPose(b, true);
-    b.stamp.Record(bt, nullptr);
+    b.worldStamp = bt.worldStamp();
     ++b.frameRevision;
     b.dirty = false;
 }

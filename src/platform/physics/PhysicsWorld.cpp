@@ -268,6 +268,7 @@ void PhysicsWorld::Unplace(ColliderState& c) {
     c.body = nullptr;
     c.childIndex = -1;
     c.stamp.Invalidate();
+    c.worldStamp = 0;
     DropPairsOf(c.serial);
 }
 
@@ -341,7 +342,7 @@ void PhysicsWorld::AddBody(Rigidbody& comp) {
     b.body->setAngularVelocity(ToBt(comp.angularVelocity));
     ApplyFields(b, lastDt_);
     MarkDirty(b);
-    b.stamp.Record(comp.transform(), nullptr);
+    b.worldStamp = comp.transform().worldStamp();
     // Colliders below that counted for another body (or none) now count for this one.
     RebindSubtree(comp.gameObject());
 }
@@ -476,7 +477,7 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
     btRigidBody& body = *b.body;
     bool wake = ApplyFields(b, dt);
     const Transform& t = rb.transform();
-    const bool moved = !b.stamp.Matches(t, nullptr);
+    const bool moved = b.worldStamp != t.worldStamp();
     wake = wake || moved;
     if (moved && Abs3(t.lossyScale()) != b.scale) MarkDirty(b);
     // Children: a child that left for another body is rebound; a moved or resized one rebuilds.
@@ -499,7 +500,7 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
         Rebuild(b);
     } else if (moved) {
         SetBodyPose(b, b.dynamic());
-        b.stamp.Record(t, nullptr);
+        b.worldStamp = t.worldStamp();
     }
     // What rests on a body that is moved (a door panel sliding away under a ball) must fall with it:
     // resting bodies sleep, and Bullet wakes them only for new contacts.
@@ -536,6 +537,7 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
     }
     rb.pendingForce_ = rb.pendingImpulse_ = rb.pendingTorque_ = rb.pendingSpin_ = Vec3(0.0f);
     b.preStep = body.getWorldTransform();
+    b.activeAtSync = body.isActive();
 }
 
 void PhysicsWorld::SyncStandalone(ColliderState& c) {
@@ -544,7 +546,7 @@ void PhysicsWorld::SyncStandalone(ColliderState& c) {
         return;
     }
     const Transform& t = c.component->transform();
-    const bool moved = !c.stamp.Matches(t, nullptr);
+    const bool moved = c.worldStamp != t.worldStamp();
     if (moved && FindBody(*c.component) != c.body) {
         Rebind(c);
         return;
@@ -656,7 +658,8 @@ void PhysicsWorld::WriteBack() {
     // Parents before children, so that writing a child's world pose is not undone by its parent's.
     scratchOrder_.clear();
     for (auto& b : bodies_)
-        if (b->dynamic()) scratchOrder_.push_back({Depth(b->component->transform()), b.get()});
+        if (b->dynamic() && (b->activeAtSync || b->body->isActive()))
+            scratchOrder_.push_back({Depth(b->component->transform()), b.get()});
     // std::sort, not stable_sort: the latter allocates. Serials break ties in registration order.
     std::sort(scratchOrder_.begin(), scratchOrder_.end(), [](const auto& x, const auto& y) {
         return x.first != y.first ? x.first < y.first : x.second->serial < y.second->serial;
@@ -687,7 +690,7 @@ void PhysicsWorld::WriteBack() {
         b->component->angularVelocity = b->angularVelocity;
     }
     for (auto& [depth, b] : scratchOrder_) {
-        b->stamp.Record(b->component->transform(), nullptr);
+        b->worldStamp = b->component->transform().worldStamp();
         // Bullet refreshed boxes before the step moved the bodies; refresh the moved ones for queries.
         if (b->body->isActive()) RefreshAabb(b->body.get());
     }

@@ -73,7 +73,9 @@ struct ColliderState {
     // Own Bullet object (trigger, or no body).
     std::unique_ptr<btCollisionObject> object;
     BulletTag tag;
-    // Own object: chain to the root. Compound child: chain up to the body's object.
+    // Own object: its transform's world stamp as posed (0: not posed). Compound child: the chain up to
+    // the body's object.
+    uint64_t worldStamp = 0;
     PoseStamp stamp;
     btTransform childTransform = btTransform::getIdentity();  // in the body's Bullet frame
     int childIndex = -1;
@@ -95,7 +97,7 @@ struct BodyState {
     Vec3 com{0.0f};                        // centre of mass from the object's origin, object axes, world scale
     Vec3 unitInertia{0.0f};                // principal moments per kilogram, object axes
     Vec3 scale{1.0f};                      // object's world scale (absolute) as built
-    PoseStamp stamp;                       // chain to the root
+    uint64_t worldStamp = 0;               // of its transform, as posed
     uint32_t frameRevision = 0;            // bumped when `com` or the shape changes: joints rebuild
     // Fields as applied to Bullet.
     float mass = 0, drag = -1, angularDrag = -1, dampingDt = 0;
@@ -105,6 +107,9 @@ struct BodyState {
     Vec3 appliedGravity{0.0f};
     Vec3 velocity{0.0f}, angularVelocity{0.0f};  // as last written to or read from Bullet
     int restSteps = 0;                           // kinematic: steps since it last moved or changed
+    // Awake when the step began. A body asleep before and after a step kept its pose and its (zero)
+    // velocities: the write-back passes it by.
+    bool activeAtSync = true;
     // Pose before the step, for exact freezing.
     btTransform preStep = btTransform::getIdentity();
 
@@ -140,14 +145,26 @@ struct PairKey {
     }
 };
 
+// One manifold's run of consecutive contact points (in scan order) that name the same pair.
 struct TouchRecord {
     PairKey key;
-    uint32_t order = 0;  // scan order, for a stable sort
-    float distance = 0;
-    ColliderState* first = nullptr;   // contact: on side a; trigger: the trigger
+    uint32_t order = 0;  // of its first point in the scan, for a stable sort
+    float minDistance = 0;
+    ColliderState* first = nullptr;   // of its first point. Contact: on side a; trigger: the trigger
     ColliderState* second = nullptr;  // contact: on side b; trigger: the other collider
-    Vec3 point{0.0f};
-    Vec3 normalTowardFirst{0.0f};
+    int manifold = 0;
+    int firstPoint = 0, endPoint = 0;  // points [first, end) of the manifold; some may name other pairs
+};
+
+// A contact point as the scan reads it: the pair it names, or none (skipped).
+struct TouchPoint {
+    bool counts = false;
+    PairKey key;
+    ColliderState* first = nullptr;
+    ColliderState* second = nullptr;
+    float distance = 0;
+    Vec3 point{0.0f};              // contacts only
+    Vec3 normalTowardFirst{0.0f};  // contacts only
 };
 
 struct ContactEvent {

@@ -230,13 +230,12 @@ void RenderSystem::Render(World& world) {
     stats_ = RenderStats{};
     if (device_) {
         Prepare();
-        const uint64_t signature = Signature();
         // A frame whose every input matches the last one drawn shows the same picture: it is not drawn
         // again, unless the window asked for it (exposed, resized).
-        const bool changed = !hasSignature_ || signature != signature_ || redrawRequested_;
+        const bool changed = !hasLastDrawn_ || redrawRequested_ || !SameAsLastDrawn();
         if (changed) {
-            signature_ = signature;
-            hasSignature_ = true;
+            KeepAsLastDrawn();
+            hasLastDrawn_ = true;
             redrawRequested_ = false;
             virtualCurrent_ = false;
             if (window_) DrawTo(GlDevice::FrameTarget{false, drawableWidth_, drawableHeight_});
@@ -439,72 +438,68 @@ void RenderSystem::Prepare() {
 }
 
 namespace {
-// FNV-1a over 64-bit words (the tail bytewise): a frame's inputs reduced to one number.
-class Hasher {
-  public:
-    void Bytes(const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            Mix(w);
-        }
-        for (; i < size; ++i) Mix(p[i]);
-    }
-    template <class T>
-    void Value(const T& v) {
-        Bytes(&v, sizeof v);
-    }
-    uint64_t value() const { return h_; }
-
-  private:
-    void Mix(uint64_t w) {
-        h_ ^= w;
-        h_ *= 0x100000001b3ull;
-        h_ ^= h_ >> 29;
-    }
-    uint64_t h_ = 0xcbf29ce484222325ull;
-};
+// Bit for bit, for values without padding (floats, vectors and matrices of them, vertices): a float
+// that changed only in its sign bit, or a NaN, counts as changed.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
 }  // namespace
 
-uint64_t RenderSystem::Signature() const {
-    Hasher h;
-    h.Value(drawableWidth_);
-    h.Value(drawableHeight_);
-    h.Value(hasCamera_);
-    const Mat4 viewMatrix = view_.ViewMatrix(), projection = view_.ProjectionMatrix();
-    h.Value(viewMatrix);
-    h.Value(projection);
-    h.Value(clearColor_);
-    h.Value(lighting_.direction);
-    h.Value(lighting_.color);
-    h.Value(lighting_.intensity);
-    h.Value(lighting_.ambient);
-    for (const std::vector<DrawItem>* list : {&opaque_, &transparent_}) {
-        h.Value(list->size());
-        for (const DrawItem& item : *list) {
-            h.Value(item.mesh);
-            h.Value(item.meshRevision);
-            h.Value(item.model);
-            h.Value(item.color);
-            h.Value(item.lit);
-            h.Value(item.first);
-            h.Value(item.count);
+bool RenderSystem::SameAsLastDrawn() const {
+    const DrawnInputs& d = lastDrawn_;
+    if (drawableWidth_ != d.drawableWidth || drawableHeight_ != d.drawableHeight || hasCamera_ != d.hasCamera)
+        return false;
+    if (!SameBits(view_.ViewMatrix(), d.view) || !SameBits(view_.ProjectionMatrix(), d.projection) ||
+        !SameBits(clearColor_, d.clearColor))
+        return false;
+    if (!SameBits(lighting_.direction, d.lighting.direction) ||
+        !SameBits(lighting_.color, d.lighting.color) ||
+        !SameBits(lighting_.intensity, d.lighting.intensity) ||
+        !SameBits(lighting_.ambient, d.lighting.ambient))
+        return false;
+    const auto sameItems = [](const std::vector<DrawItem>& a, const std::vector<DrawItem>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const DrawItem &x = a[i], &y = b[i];
+            if (x.mesh != y.mesh || x.meshRevision != y.meshRevision || x.lit != y.lit ||
+                x.first != y.first || x.count != y.count || !SameBits(x.model, y.model) ||
+                !SameBits(x.color, y.color))
+                return false;
         }
+        return true;
+    };
+    if (!sameItems(opaque_, d.opaque) || !sameItems(transparent_, d.transparent)) return false;
+    if (!SameBits(ribbon_, d.ribbon) || !SameBits(quadVertices_, d.quadVertices)) return false;
+    if (quadBatches_.size() != d.quadBatches.size()) return false;
+    for (size_t i = 0; i < quadBatches_.size(); ++i) {
+        const QuadBatch &x = quadBatches_[i], &y = d.quadBatches[i];
+        if (x.first != y.first || x.count != y.count || x.texture.handle() != y.texture.handle() ||
+            x.textureRevision != y.textureRevision || x.screen != y.screen)
+            return false;
     }
-    h.Value(ribbon_.size());
-    h.Bytes(ribbon_.data(), ribbon_.size() * sizeof(MeshVertex));
-    h.Value(quadVertices_.size());
-    h.Bytes(quadVertices_.data(), quadVertices_.size() * sizeof(QuadVertex));
-    for (const QuadBatch& b : quadBatches_) {
-        h.Value(b.first);
-        h.Value(b.count);
-        h.Value(b.texture.handle());
-        h.Value(b.textureRevision);
-        h.Value(b.screen);
-    }
-    return h.value();
+    return true;
+}
+
+void RenderSystem::KeepAsLastDrawn() {
+    DrawnInputs& d = lastDrawn_;
+    d.drawableWidth = drawableWidth_;
+    d.drawableHeight = drawableHeight_;
+    d.hasCamera = hasCamera_;
+    d.view = view_.ViewMatrix();
+    d.projection = view_.ProjectionMatrix();
+    d.clearColor = clearColor_;
+    d.lighting = lighting_;
+    // Assignment keeps each list's capacity: steady frames copy without allocating.
+    d.opaque = opaque_;
+    d.transparent = transparent_;
+    d.ribbon = ribbon_;
+    d.quadVertices = quadVertices_;
+    d.quadBatches = quadBatches_;
 }
 
 void RenderSystem::DrawTo(const GlDevice::FrameTarget& target) {

@@ -9,10 +9,11 @@
 // materials, camera maths and particle simulation work the same and nothing is drawn.
 //
 // Drawing only when something changed: every Render builds the frame's draw lists (cheap next to
-// rasterising) and reduces them to a signature (camera, light, every item's mesh and its revision,
-// matrix and colour, line ribbons, quads with their texture revisions, the drawable size). A frame
-// whose signature matches the last one drawn is not drawn again; the window keeps showing it. The
-// window being exposed, resized or shown again (SDL window events) forces the next frame to be drawn.
+// rasterising) and compares them, bit for bit, with those of the last frame drawn, kept for that
+// (camera, light, every item's mesh and its revision, matrix and colour, line ribbons, quads with
+// their texture revisions, the drawable size). A frame that matches the last one drawn is not drawn
+// again; the window keeps showing it. The window being exposed, resized or shown again (SDL window
+// events) forces the next frame to be drawn.
 //
 // Components (renderers, particle effects, cameras, lights) sign themselves on while active and
 // enabled; those enabled before the system was added are picked up by its first Render.
@@ -192,9 +193,11 @@ private:
     // The non-empty mesh drawn by the first MeshRenderer on `object`, or null.
     const Mesh* DrawnMesh(const GameObject& object);
     void PickUpExisting(World& world);
-    // Draw lists of this frame (the retained frame), then its signature.
+    // Draw lists of this frame (the retained frame).
     void Prepare();
-    uint64_t Signature() const;
+    // Whether this frame's inputs are those of the last frame drawn; and keeping them as that.
+    bool SameAsLastDrawn() const;
+    void KeepAsLastDrawn();
     // Draws the retained frame into the window (and swaps) or into the virtual screen.
     void DrawTo(const GlDevice::FrameTarget& target);
     // The virtual screen holds the retained frame.
@@ -216,11 +219,10 @@ private:
     RenderStats stats_;
     bool pickedUp_ = false;
     bool drewFrame_ = false;  // a frame has been prepared and shown since the start
-    bool hasSignature_ = false;
+    bool hasLastDrawn_ = false;
     bool redrawRequested_ = false;
     bool virtualCurrent_ = false;  // the virtual screen image holds the retained frame
     bool watching_ = false;        // the window event watch is installed
-    uint64_t signature_ = 0;       // of the last frame drawn
     int drawCalls_ = 0;
     // The retained frame (beside the draw lists below).
     int drawableWidth_ = 0, drawableHeight_ = 0;
@@ -244,6 +246,20 @@ private:
     std::vector<QuadVertex> quadVertices_;
     std::vector<QuadBatch> quadBatches_;
     std::vector<uint8_t> captureBuffer_;
+
+    // The inputs of the last frame drawn (copies of the lists above), compared with each new frame's.
+    struct DrawnInputs {
+        int drawableWidth = 0, drawableHeight = 0;
+        bool hasCamera = false;
+        Mat4 view{1.0f}, projection{1.0f};
+        Color clearColor = Color::Black();
+        LightingState lighting;
+        std::vector<DrawItem> opaque, transparent;
+        std::vector<MeshVertex> ribbon;
+        std::vector<QuadVertex> quadVertices;
+        std::vector<QuadBatch> quadBatches;
+    };
+    DrawnInputs lastDrawn_;
 };
 
 }  // namespace tether

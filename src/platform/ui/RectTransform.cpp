@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 #include "platform/render/VirtualScreen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiGeometry.h"
@@ -40,8 +41,23 @@ Canvas* RectTransform::canvas() const {
     return nullptr;
 }
 
+const RectTransform::Links& RectTransform::links() const {
+    const uint64_t version = world().sceneVersion();
+    if (links_.version == version) return links_;
+    links_ = Links{};
+    links_.version = version;
+    links_.ownCanvas = GetComponent<Canvas>() != nullptr;
+    for (Transform* t = transform().parent(); t; t = t->parent()) {
+        GameObject& o = t->gameObject();
+        if ((links_.parent = o.GetComponent<RectTransform>())) break;
+        if ((links_.parentCanvas = o.GetComponent<Canvas>() != nullptr)) break;
+    }
+    return links_;
+}
+
 void RectTransform::Resolve(Vec2& size, UiAffine& toScreen) const {
-    if (GetComponent<Canvas>()) {
+    const Links& l = links();
+    if (l.ownCanvas) {
         size = kScreenSize;
         toScreen = {{1, 1}, pivot * kScreenSize};
         return;
@@ -50,18 +66,12 @@ void RectTransform::Resolve(Vec2& size, UiAffine& toScreen) const {
     Vec2 parentMin{0, 0};
     Vec2 parentSize = kScreenSize;
     UiAffine parentToScreen;
-    for (Transform* t = transform().parent(); t; t = t->parent()) {
-        GameObject& o = t->gameObject();
-        if (auto* r = o.GetComponent<RectTransform>()) {
-            r->Resolve(parentSize, parentToScreen);
-            parentMin = -r->pivot * parentSize;
-            break;
-        }
-        if (o.GetComponent<Canvas>()) {
-            parentMin = -kCanvasPivot * kScreenSize;
-            parentToScreen = {{1, 1}, kCanvasPivot * kScreenSize};
-            break;
-        }
+    if (const RectTransform* r = l.parent) {
+        r->Resolve(parentSize, parentToScreen);
+        parentMin = -r->pivot * parentSize;
+    } else if (l.parentCanvas) {
+        parentMin = -kCanvasPivot * kScreenSize;
+        parentToScreen = {{1, 1}, kCanvasPivot * kScreenSize};
     }
     const Vec2 anchorLow = parentMin + parentSize * anchorMin;
     const Vec2 anchorHigh = parentMin + parentSize * anchorMax;
@@ -77,29 +87,28 @@ bool RectTransform::ScreenPointToLocalPointInRectangle(const RectTransform& rect
     return tether::ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, out);
 }
 
-UiRect RectTransform::rect() const {
+UiLayout RectTransform::Layout() const {
     Vec2 size;
-    UiAffine toScreen;
-    Resolve(size, toScreen);
+    UiLayout out;
+    Resolve(size, out.toScreen);
     const Vec2 low = -pivot * size;
-    return {low, low + size};
+    out.local = {low, low + size};
+    const Vec2 a = out.toScreen.Apply(low);
+    const Vec2 b = out.toScreen.Apply(low + size);
+    out.screen = {glm::min(a, b), glm::max(a, b)};
+    return out;
+}
+
+UiRect RectTransform::rect() const {
+    return Layout().local;
 }
 
 UiRect RectTransform::ScreenRect() const {
-    Vec2 size;
-    UiAffine toScreen;
-    Resolve(size, toScreen);
-    const Vec2 low = -pivot * size;
-    const Vec2 a = toScreen.Apply(low);
-    const Vec2 b = toScreen.Apply(low + size);
-    return {glm::min(a, b), glm::max(a, b)};
+    return Layout().screen;
 }
 
 UiAffine RectTransform::LocalToScreen() const {
-    Vec2 size;
-    UiAffine toScreen;
-    Resolve(size, toScreen);
-    return toScreen;
+    return Layout().toScreen;
 }
 
 bool RectTransform::ScreenToLocal(Vec2 screen, Vec2& local) const {

@@ -13,8 +13,9 @@
 // The object's Transform position and rotation are not read; the x and y of its local scale scale the
 // element (and its children) about its pivot point, so scale tweens work on UI elements.
 //
-// Every query walks the parent chain at the moment of the call: nothing is cached, so a change to any
-// ancestor is seen at once and there is nothing to invalidate.
+// Every query computes the layout from the parent chain at the moment of the call, so a change to any
+// ancestor's fields or scale is seen at once. Only which ancestor holds the parent rectangle (and which
+// objects carry a Canvas) is kept, for as long as the world's scene structure stays the same.
 #include "platform/core/Component.h"
 #include "platform/ui/UiRect.h"
 
@@ -28,6 +29,14 @@ struct UiAffine {
     Vec2 scale{1, 1};
     Vec2 offset{0, 0};
     Vec2 Apply(Vec2 local) const { return local * scale + offset; }
+};
+
+// An element's whole layout from one walk of its parent chain: rect(), ScreenRect() and
+// LocalToScreen() as they would answer one by one.
+struct UiLayout {
+    UiRect local;
+    UiRect screen;
+    UiAffine toScreen;
 };
 
 class RectTransform : public Component {
@@ -64,6 +73,7 @@ class RectTransform : public Component {
     // Local space (origin at the pivot point) to virtual screen pixels, and back. ScreenToLocal fails
     // (false, `local` untouched) when a scale of zero collapses the element.
     UiAffine LocalToScreen() const;
+    UiLayout Layout() const;
     bool ScreenToLocal(Vec2 screen, Vec2& local) const;
     // The canvas this element is drawn on: the nearest Canvas on this object or an ancestor; null when
     // there is none (then the element is laid out against the whole screen but not drawn).
@@ -76,8 +86,17 @@ class RectTransform : public Component {
                                                    const Camera* camera, Vec2* out);
 
   private:
+    // What lies above this element for layout, found from the scene structure of `version`.
+    struct Links {
+        uint64_t version = ~uint64_t(0);
+        bool ownCanvas = false;                 // this object carries a Canvas
+        const RectTransform* parent = nullptr;  // the nearest ancestor's RectTransform...
+        bool parentCanvas = false;              // ...or, nearer than any, an ancestor's Canvas
+    };
+    const Links& links() const;
     // Local rectangle size and the local-to-screen mapping, from the parent chain.
     void Resolve(Vec2& size, UiAffine& toScreen) const;
+    mutable Links links_;
 };
 
 }  // namespace tether

@@ -101,16 +101,30 @@ void UiSystem::SetSaveStore(SaveStore* store) {
 
 // ---- draw order and hit tests ----
 
+template <class T>
+T* UiSystem::FirstOf<T>::On(const GameObject& object) const {
+    if (first && first->enabled()) return first;
+    return more ? object.GetComponent<T>(false) : nullptr;
+}
+
 void UiSystem::Visit(GameObject* object) {
     if (!object->activeSelf()) return;
-    drawOrder_.push_back(object);
+    Element e{object, {}, {}, {}, nullptr};
+    for (const auto& c : object->components()) {
+        if (c->destroyPending()) continue;
+        Component* raw = c.get();
+        if (auto* image = dynamic_cast<Image*>(raw)) e.image.See(image);
+        if (auto* text = dynamic_cast<Text*>(raw)) e.text.See(text);
+        if (auto* button = dynamic_cast<Button*>(raw)) e.button.See(button);
+        if (auto* rect = dynamic_cast<RectTransform*>(raw); rect && !e.rect) e.rect = rect;
+    }
+    drawOrder_.push_back(e);
     const Transform& t = object->transform();
     for (size_t i = 0; i < t.childCount(); ++i) Visit(&t.GetChild(i)->gameObject());
 }
 
 void UiSystem::CollectDrawOrder(World& world) {
     canvases_.clear();
-    drawOrder_.clear();
     world.FindObjectsOfType(canvases_);
     // A canvas inside another canvas is drawn as part of the outer one.
     std::erase_if(canvases_, [](Canvas* c) {
@@ -127,13 +141,18 @@ void UiSystem::CollectDrawOrder(World& world) {
             canvases_[j] = canvases_[j - 1];
         canvases_[j] = c;
     }
+    // Sorting orders and switched-off canvases show in the list; everything else in the version.
+    if (world.sceneVersion() == orderVersion_ && canvases_ == orderCanvases_) return;
+    drawOrder_.clear();
     for (Canvas* c : canvases_) Visit(&c->gameObject());
+    orderVersion_ = world.sceneVersion();
+    orderCanvases_ = canvases_;
 }
 
 Button* UiSystem::ButtonAt(World& world, Vec2 screenPoint) {
     CollectDrawOrder(world);
     for (size_t i = drawOrder_.size(); i-- > 0;) {
-        Button* b = drawOrder_[i]->GetComponent<Button>();
+        Button* b = drawOrder_[i].button.first;
         if (b && b->TakesTaps() && b->ContainsScreenPoint(screenPoint)) return b;
     }
     return nullptr;
@@ -262,7 +281,7 @@ void UiSystem::SubmitPlacedWorldText(const WorldText& label, const Texture& tex,
     render.SubmitWorldQuad(quad);
 }
 
-bool UiSystem::SubmitText(Text& text, RenderSystem& render) {
+bool UiSystem::SubmitText(Text& text, const RectTransform* rt, RenderSystem& render) {
     if (text.text().empty() || text.color.a <= 0) return false;
     Font* font = text.font ? text.font.get() : fonts_.Default().get();
     if (!font) return false;
@@ -271,10 +290,10 @@ bool UiSystem::SubmitText(Text& text, RenderSystem& render) {
     const Texture* tex =
         text.raster_.Update(render, *font, text.text_, pixels, LineAlignmentOf(text.alignment));
     if (!tex) return false;
-    const RectTransform* rt = text.GetComponent<RectTransform>();
     if (!rt) return false;
-    const UiRect box = rt->ScreenRect();
-    const UiAffine m = rt->LocalToScreen();
+    const UiLayout layout = rt->Layout();
+    const UiRect box = layout.screen;
+    const UiAffine m = layout.toScreen;
     const Vec2 unscaled =
         Vec2(float(tex->width()), float(tex->height())) * (float(text.fontSize) / float(pixels));
     Vec2 size = unscaled * glm::abs(m.scale);
@@ -312,27 +331,31 @@ bool UiSystem::SubmitText(Text& text, RenderSystem& render) {
     return true;
 }
 
-void UiSystem::SubmitElement(GameObject& object, RenderSystem& render, uint64_t frame) {
-    if (Image* image = object.GetComponent<Image>(false)) {
-        const RectTransform* rt = image->GetComponent<RectTransform>();
+void UiSystem::SubmitElement(const Element& element, RenderSystem& render, uint64_t frame) {
+    const GameObject& object = *element.object;
+    if (Image* image = element.image.On(object)) {
+        const RectTransform* rt = element.rect;
         Color color = image->color;
-        if (const Button* b = object.GetComponent<Button>(false); b && b->pressed())
+        if (const Button* b = element.button.On(object); b && b->pressed())
             color = Multiply(color, b->pressedTint);
         if (rt && color.a > 0) {
-            const UiRect box = rt->ScreenRect();
-            const float turn = object.transform().localEulerAngles().z;
+            const UiLayout layout = rt->Layout();
+            const UiRect box = layout.screen;
+            // An element never turned has no angle to work out.
+            const Quat rotation = object.transform().localRotation();
+            const float turn = rotation == Quat(1, 0, 0, 0) ? 0.0f : QuatToEuler(rotation).z;
             const bool plain = image->shape == ImageShape::Rectangle && image->outlineWidth <= 0;
             const Texture* mask = nullptr;
             if (!plain) {
                 const float s = rasterScale_;
-                mask = shapes_.Get(render, image->shape, rt->rect().size() * s, image->cornerRadius * s,
+                mask = shapes_.Get(render, image->shape, layout.local.size() * s, image->cornerRadius * s,
                                    image->outlineWidth * s, frame);
             }
             if (plain || mask) {
                 if (turn == 0) {
                     render.SubmitOverlayRect(box.min, box.max, color, mask);
                 } else {
-                    OverlayQuad q = TurnedQuad(box.min, box.max, rt->LocalToScreen().offset, turn);
+                    OverlayQuad q = TurnedQuad(box.min, box.max, layout.toScreen.offset, turn);
                     q.color = color;
                     q.texture = const_cast<Texture*>(mask);
                     render.SubmitOverlayQuad(q);
@@ -341,8 +364,8 @@ void UiSystem::SubmitElement(GameObject& object, RenderSystem& render, uint64_t 
             }
         }
     }
-    if (Text* text = object.GetComponent<Text>(false))
-        if (SubmitText(*text, render)) ++submitted_;
+    if (Text* text = element.text.On(object))
+        if (SubmitText(*text, element.rect, render)) ++submitted_;
 }
 
 void UiSystem::LateUpdate(World& world) {
@@ -353,7 +376,7 @@ void UiSystem::LateUpdate(World& world) {
     SubmitWorldTexts(world, *render);
     CollectDrawOrder(world);
     const uint64_t frame = world.time().frameCount;
-    for (GameObject* o : drawOrder_) SubmitElement(*o, *render, frame);
+    for (const Element& e : drawOrder_) SubmitElement(e, *render, frame);
 }
 
 void UiSystem::EndFrame(World& world) {

@@ -33,6 +33,8 @@ namespace tether {
 class Button;
 class Canvas;
 class GameObject;
+class Image;
+class RectTransform;
 class RenderSystem;
 class SaveStore;
 class Text;
@@ -83,7 +85,31 @@ class UiSystem : public System {
         int fingerId;
         Ref<Button> button;
     };
+    // The first component of a type on an object (switched off or not), and whether it has others.
+    template <class T>
+    struct FirstOf {
+        T* first = nullptr;
+        bool more = false;
+        void See(T* c) {
+            if (first)
+                more = true;
+            else
+                first = c;
+        }
+        // GameObject::GetComponent<T>(false): the first one switched on.
+        T* On(const GameObject& object) const;
+    };
+    // An object in draw order with the components that drawing and taps look at.
+    struct Element {
+        GameObject* object;
+        FirstOf<Image> image;
+        FirstOf<Text> text;
+        FirstOf<Button> button;
+        RectTransform* rect;  // the object's first, switched off or not
+    };
     // Objects of every active canvas, in draw order (canvases by sorting order, each tree depth first).
+    // The order and each element's components are kept while the scene's structure and the canvases
+    // drawn stay the same.
     void CollectDrawOrder(World& world);
     void Visit(GameObject* object);
     void SubmitWorldTexts(World& world, RenderSystem& render);
@@ -91,8 +117,8 @@ class UiSystem : public System {
     // `perTexel`: font pixels per texture pixel (the label is rasterised at the window's scale).
     void SubmitPlacedWorldText(const WorldText& label, const Texture& tex, float perTexel,
                                RenderSystem& render);
-    void SubmitElement(GameObject& object, RenderSystem& render, uint64_t frame);
-    bool SubmitText(Text& text, RenderSystem& render);
+    void SubmitElement(const Element& element, RenderSystem& render, uint64_t frame);
+    bool SubmitText(Text& text, const RectTransform* rect, RenderSystem& render);
     void ReleasePress(int index);
 
     FontLibrary fonts_;
@@ -107,10 +133,13 @@ class UiSystem : public System {
     int pressCount_ = 0;
     // Per-frame lists, cleared and refilled.
     std::vector<Canvas*> canvases_;
-    std::vector<GameObject*> drawOrder_;
     std::vector<WorldText*> worldTexts_;
     // RenderSystem::RasterScale for this frame's submissions.
     float rasterScale_ = 1.0f;
+    // The draw order as last collected, and what it was collected from.
+    std::vector<Element> drawOrder_;
+    std::vector<Canvas*> orderCanvases_;
+    uint64_t orderVersion_ = ~uint64_t(0);
 };
 
 }  // namespace tether

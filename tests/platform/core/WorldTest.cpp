@@ -242,6 +242,8 @@ TEST_F(WorldTest, RepeatedTypeQueriesFollowEverySceneChange) {
         for (Probe* p : probes) s += p->gameObject().name();
         return s;
     };
+    GameObject* early = world.CreateDetached("E");  // a tree built before the others, added later
+    early->AddComponent<Probe>();
     GameObject* a = world.CreateObject("A");
     GameObject* b = world.CreateObject("B");
     a->AddComponent<Probe>();
@@ -270,6 +272,13 @@ TEST_F(WorldTest, RepeatedTypeQueriesFollowEverySceneChange) {
     EXPECT_EQ(names(), "AA") << "a copy";
     copy->SetActive(false);
     EXPECT_EQ(names(), "A");
+    world.AddToScene(early);
+    EXPECT_EQ(names(), "EA") << "in creation order, whenever it came into the scene";
+    EXPECT_EQ(world.FindObjectOfType<Probe>()->gameObject().name(), "E");
+    GameObject* outside = world.CreateDetached("Outside");
+    early->transform().SetParent(&outside->transform());
+    EXPECT_EQ(names(), "A") << "taken out of the scene into a detached tree";
+    EXPECT_EQ(world.FindObjectOfType<Probe>()->gameObject().name(), "A");
 }
 
 // World positions are kept between reads; every pose or parent change anywhere must show in the
@@ -609,6 +618,41 @@ TEST_F(WorldTest, SwitchingOnAndOffDuringTheWalksKeepsCreationOrder) {
     Frame(2);
     EXPECT_EQ(Take(), (Calls{"A.update", "D.update", "E.update", "F.update", "A.update", "D.update",
                              "E.update", "F.update"}));
+}
+
+// A component with calls but no frame call of its own, and a probe that inherits its frame call.
+class Quiet : public Component {
+  public:
+    static constexpr const char* kTypeName = "Quiet";
+
+  protected:
+    void OnEnabled() override { Record(gameObject().name() + ".enabled"); }
+    void OnDisabled() override { Record(gameObject().name() + ".disabled"); }
+};
+class InheritedProbe : public Probe {};
+
+// Types that do nothing every frame leave the frame's walk; switching them off and on, and objects
+// made during the walk, keep every other call in creation order.
+TEST_F(WorldTest, ComponentsWithoutAFrameCallLeaveTheWalkAndTheOthersKeepTheirOrder) {
+    Probe* pa = world.CreateObject("A")->AddComponent<Probe>();
+    Quiet* q = world.CreateObject("Q")->AddComponent<Quiet>();
+    world.CreateObject("B")->AddComponent<InheritedProbe>();
+    Frame(2);
+    EXPECT_EQ(Take(), (Calls{"A.created", "A.enabled", "Q.enabled", "B.created", "B.enabled", "A.start",
+                             "B.start", "A.update", "B.update", "A.update", "B.update"}));
+    pa->onUpdate = [&](Probe&) {
+        q->SetEnabled(false);
+        q->SetEnabled(true);
+        world.CreateObject("N")->AddComponent<Probe>();
+        pa->onUpdate = nullptr;
+    };
+    Frame(2);
+    EXPECT_EQ(Take(), (Calls{"A.update", "Q.disabled", "Q.enabled", "N.created", "N.enabled", "B.update",
+                             "N.start", "A.update", "B.update", "N.update"}));
+    q->gameObject().SetActive(false);
+    q->gameObject().SetActive(true);
+    Frame();
+    EXPECT_EQ(Take(), (Calls{"Q.disabled", "Q.enabled", "A.update", "B.update", "N.update"}));
 }
 
 // Records, when switched off, whether a watched object still reads as active.

@@ -443,8 +443,10 @@ TEST_F(BodyTest, ABodyAtRestSleepsAndEveryChangeWakesIt) {
         ASSERT_TRUE(rb->IsSleeping()) << "four seconds at rest";
         EXPECT_EQ(rb->velocity, Vec3(0.0f));
         const Vec3 rest = box->transform().position();
+        const uint64_t stamp = box->transform().worldStamp();
         Frame(30);
         EXPECT_EQ(box->transform().position(), rest) << "asleep, it stays put";
+        EXPECT_EQ(box->transform().worldStamp(), stamp) << "and nothing that reads its pose sees it move";
 
         c.change(*box, *rb, *floor);
         Frame();

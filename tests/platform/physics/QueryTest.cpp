@@ -1,6 +1,7 @@
 // Casts: masks, trigger visibility, casts that start inside colliders, disabled and moved colliders,
 // nearest-hit choice, sphere radius.
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -165,6 +166,103 @@ TEST_F(QueryTest, CollidersFollowTheirParentsAndLeaveWithTheirObjects) {
     EXPECT_FALSE(physics.Raycast({5, 0, -5}, kZ, 100, kAll));
     holder->SetActive(true);
     EXPECT_TRUE(physics.Raycast({5, 0, -5}, kZ, 100, kAll));
+}
+
+// A collider without a body is posed from its transform whenever that changed. Every route by which
+// its world pose can change (its own pose, an ancestor's, its parent, switching it or its parent off
+// and on while moving it, a body that carries it) must put it at its new place by the next step.
+TEST_F(PhysicsTest, StaticCollidersFollowEveryRouteOfChange) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& level, GameObject& board, GameObject& cell)> change;
+        Vec3 expected;  // the cell's centre afterwards
+    };
+    const Case cases[] = {
+        {"its own local position",
+         [](GameObject&, GameObject&, GameObject& cell) {
+             cell.transform().SetLocalPosition({1, 0, 2});
+         },
+         {1, 0, 2}},
+        {"its parent moved",
+         [](GameObject&, GameObject& board, GameObject&) {
+             board.transform().SetLocalPosition({3, 0, 0});
+         },
+         {3, 0, 0}},
+        {"its grandparent turned",
+         [](GameObject& level, GameObject& board, GameObject&) {
+             board.transform().SetLocalPosition({2, 0, 0});
+             level.transform().SetRotation(EulerToQuat({0, 90, 0}));
+         },
+         {0, 0, -2}},
+        {"its grandparent scaled",
+         [](GameObject& level, GameObject& board, GameObject&) {
+             board.transform().SetLocalPosition({2, 0, 0});
+             level.transform().SetLocalScale({2, 1, 2});
+         },
+         {4, 0, 0}},
+        {"given another parent",
+         [](GameObject& level, GameObject&, GameObject& cell) {
+             GameObject* holder = cell.world().CreateObject("Holder", &level.transform());
+             holder->transform().SetLocalPosition({0, 0, 4});
+             cell.transform().SetParent(&holder->transform(), false);
+         },
+         {0, 0, 4}},
+        {"switched off, its parent moved, switched on",
+         [](GameObject&, GameObject& board, GameObject& cell) {
+             cell.GetComponent<BoxCollider>()->SetEnabled(false);
+             board.transform().SetLocalPosition({-3, 0, 0});
+             cell.GetComponent<BoxCollider>()->SetEnabled(true);
+         },
+         {-3, 0, 0}},
+        {"its parent deactivated, moved, activated",
+         [](GameObject&, GameObject& board, GameObject&) {
+             board.SetActive(false);
+             board.transform().SetLocalPosition({0, 0, -3});
+             board.SetActive(true);
+         },
+         {0, 0, -3}},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a lane of its own, 20 apart: the cell starts at the lane's origin.
+        GameObject* level = Object("Level", {x, 0, 0});
+        GameObject* board = Object("Board", {x, 0, 0}, &level->transform());
+        GameObject* cell = Object("Cell", {x, 0, 0}, &board->transform());
+        Box(cell);
+        Frame();
+        RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast({x, 10, 0}, {0, -1, 0}, 20, LayerMask::All(), &hit));
+        c.change(*level, *board, *cell);
+        Frame();
+        const Vec3 at = Vec3(x, 0, 0) + c.expected;
+        ASSERT_TRUE(physics.Raycast(at + Vec3(0, 10, 0), {0, -1, 0}, 20, LayerMask::All(), &hit));
+        EXPECT_EQ(hit.gameObject(), cell);
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+        EXPECT_FALSE(physics.Raycast({x, 10, 0}, {0, -1, 0}, 20, LayerMask::All()))
+            << "gone from where it was";
+        level->SetActive(false);
+        x += 20;
+    }
+}
+
+// A trigger under a falling body is an object of its own, posed from its transform: it falls with the
+// body that physics moves, and stays with it once the body sleeps.
+TEST_F(PhysicsTest, TriggerCarriedByAFallingBodyFollowsIt) {
+    Box(Object("Floor", {0, -0.5f, 0}), {10, 1, 10});
+    GameObject* crate = Object("Crate", {0, 5, 0});
+    Box(crate);
+    Rigidbody* rb = Body(crate);
+    GameObject* sensor = Object("Sensor", {0, 5, 3}, &crate->transform());
+    Box(sensor, Vec3(1), true);
+    Frame(300);
+    ASSERT_TRUE(rb->IsSleeping());
+    const float top = sensor->transform().position().y + 0.5f;
+    EXPECT_LT(top, 1.5f) << "it fell";
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({0, 10, 3}, {0, -1, 0}, 20, LayerMask::All(), &hit, QueryTriggers::Collide));
+    EXPECT_EQ(hit.gameObject(), sensor);
+    EXPECT_NEAR(hit.distance, 10 - top, 1e-3f);
 }
 
 TEST_F(QueryTest, CompoundChildHitNamesTheChildAndItsLayer) {

@@ -123,6 +123,28 @@ TEST_F(RectLayoutTest, ChildrenAreLaidOutInTheirParentsRectangleThroughPlainObje
     EXPECT_TRUE(SameRect(badge->ScreenRect(), {{270, 1870}, {320, 1890}}));
 }
 
+// Which ancestor gives an element its parent rectangle is kept until the scene's structure changes:
+// reparenting, and adding or destroying a RectTransform or a Canvas above it, show at the next read.
+TEST_F(RectLayoutTest, ParentRectanglesFollowEveryChangeOfTheTree) {
+    RectTransform* left = Element(&canvas->transform(), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 200});
+    RectTransform* right = Element(&canvas->transform(), {1, 0}, {1, 0}, {1, 0}, {0, 0}, {200, 200});
+    GameObject* group = world.CreateObject("Group", &left->transform());
+    RectTransform* dot = Element(&group->transform(), {1, 1}, {1, 1}, {1, 1}, {0, 0}, {10, 10});
+    EXPECT_TRUE(SameRect(dot->ScreenRect(), {{190, 190}, {200, 200}}));
+    group->transform().SetParent(&right->transform(), false);
+    EXPECT_TRUE(SameRect(dot->ScreenRect(), {{1070, 190}, {1080, 200}})) << "reparented";
+    RectTransform* groupRect = group->AddComponent<RectTransform>();
+    groupRect->Place({0.5f, 0.5f}, {0, 0}, {50, 50});
+    EXPECT_EQ(dot->parentRect(), groupRect);
+    EXPECT_TRUE(SameRect(dot->ScreenRect(), {{995, 115}, {1005, 125}})) << "a rectangle added above";
+    world.Destroy(groupRect);
+    world.Step(1.0 / 60.0);
+    EXPECT_TRUE(SameRect(dot->ScreenRect(), {{1070, 190}, {1080, 200}})) << "and destroyed";
+    group->AddComponent<Canvas>();
+    EXPECT_TRUE(SameRect(dot->ScreenRect(), {{1070, 1910}, {1080, 1920}}))
+        << "a canvas above covers the screen";
+}
+
 TEST_F(RectLayoutTest, ScaleScalesAnElementAndItsChildrenAboutItsPivot) {
     RectTransform* box =
         Element(&canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});

@@ -120,6 +120,55 @@ TEST_F(UiDrawTest, ImagesFillTheirRectanglesCutToTheirShapes) {
     EXPECT_TRUE(Near(At(160, 160), {255, 255, 255}, 0));
 }
 
+// The draw order and the components each element draws with are kept between frames: every change of
+// the tree, of switched-on components or of the canvases shows in the next frame.
+TEST_F(UiDrawTest, EveryChangeOfTheTreeShowsInTheNextFrame) {
+    Image* red = Box("Red", Color(1, 0, 0), ImageShape::Rectangle, {100, 100}, {200, 200});
+    const auto redAt = [&] { return At(200, 200); };
+    Frame();
+    ASSERT_TRUE(Near(redAt(), {255, 0, 0}, 0));
+    const int drawn = ui->submittedCount();
+
+    red->SetEnabled(false);
+    Frame();
+    EXPECT_TRUE(Near(redAt(), {0, 0, 0}, 0)) << "switched off";
+    EXPECT_EQ(ui->submittedCount(), drawn - 1);
+    Image* green = red->gameObject().AddComponent<Image>();
+    green->color = Color(0, 1, 0);
+    Frame();
+    EXPECT_TRUE(Near(redAt(), {0, 255, 0}, 0)) << "a second image on the object, the first switched on";
+    red->SetEnabled(true);
+    Frame();
+    EXPECT_TRUE(Near(redAt(), {255, 0, 0}, 0)) << "the first switched on draws again";
+    world.Destroy(red);
+    Frame();
+    Frame();
+    EXPECT_TRUE(Near(redAt(), {0, 255, 0}, 0)) << "the first destroyed";
+
+    // A canvas drawn over this one by its sorting order; switched off; its element moved under ours.
+    Canvas* top = CreateCanvas(world, "Top", nullptr, 5);
+    Image* blue = CreateImage(world, "Blue", &top->transform(), Color(0, 0, 1), ImageShape::Rectangle);
+    RectOf(*blue).Place({0, 0}, {150, 150}, {20, 20});
+    Frame();
+    EXPECT_TRUE(Near(At(160, 160), {0, 0, 255}, 0)) << "a canvas made";
+    top->sortingOrder = -5;
+    Frame();
+    EXPECT_TRUE(Near(At(160, 160), {0, 255, 0}, 0)) << "now drawn first";
+    top->SetEnabled(false);
+    Frame();
+    EXPECT_TRUE(Near(At(160, 160), {0, 255, 0}, 0));
+    EXPECT_EQ(ui->submittedCount(), drawn) << "a canvas switched off draws nothing";
+    blue->transform().SetParent(&green->transform(), false);
+    Frame();
+    EXPECT_TRUE(Near(At(160 + 100, 160 + 100), {0, 0, 255}, 0)) << "reparented under the green element";
+    green->gameObject().SetActive(false);
+    Frame();
+    EXPECT_TRUE(Near(At(260, 260), {0, 0, 0}, 0)) << "an object deactivated, with its children";
+    green->gameObject().SetActive(true);
+    Frame();
+    EXPECT_TRUE(Near(At(260, 260), {0, 0, 255}, 0));
+}
+
 TEST_F(UiDrawTest, ALabelOnAButtonIsDrawnAndRasterisedOnlyWhenItChanges) {
     Button* button = CreateButton(world, "Go", &canvas->transform(), "GO", Color(0, 0, 0.8f), Color::White(),
                                   {400, 200}, 120);
