@@ -157,8 +157,8 @@ void FakeChainManager::PlaceLinks() {
     const size_t count = std::min(links.childCount(), positions.size());
     // A link's pose follows from its target and its parent's world pose alone: a link whose target,
     // parent chain and own pose are all as it was last placed would be placed exactly where it is.
-    const bool parentMoved = !parentStamp_.Matches(links, nullptr);
-    if (parentMoved) parentStamp_.Record(links, nullptr);
+    const bool parentMoved = parentStamp_ != links.worldStamp();
+    if (parentMoved) parentStamp_ = links.worldStamp();
     if (placed_.size() < count) placed_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         Transform& link = *links.GetChild(i);

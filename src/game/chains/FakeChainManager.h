@@ -11,7 +11,6 @@
 // when the link is copied from fakeChainLink; positions and directions keep their capacity.
 #include <vector>
 
-#include "platform/core/PoseStamp.h"
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/LineRenderer.h"
@@ -90,8 +89,8 @@ class FakeChainManager : public Component {
         Vec3 position{0.0f}, direction{0.0f};
     };
     std::vector<PlacedLink> placed_;
-    // linksParent's chain up to the root as the links were last placed under it.
-    PoseStamp parentStamp_;
+    // linksParent's world stamp as the links were last placed under it (0: never placed).
+    uint64_t parentStamp_ = 0;
 };
 
 }  // namespace tether::game

@@ -36,10 +36,10 @@ const std::vector<Vec3>& Obstacle::GetCorrectedColliderPoints() {
     const PolygonCollider2D* polygon = polygonCollider.Get();
     // Neither this object nor an ancestor has moved since the last call, and the outline is the
     // same: the same points.
-    if (polygon && correctedStamp_.Matches(transform(), nullptr) && correctedFrom_ == polygon->GetPath(0))
+    if (polygon && correctedStamp_ == transform().worldStamp() && correctedFrom_ == polygon->GetPath(0))
         return corrected_;
     corrected_.clear();
-    correctedStamp_.Invalidate();
+    correctedStamp_ = 0;
     if (!polygon) return corrected_;
     const Transform& t = transform();
     const Vec3 scale = t.localScale();
@@ -56,7 +56,7 @@ const std::vector<Vec3>& Obstacle::GetCorrectedColliderPoints() {
         correctedHi_ = glm::max(correctedHi_, Vec2(q.x, q.z));
     }
     correctedFrom_ = polygon->GetPath(0);
-    correctedStamp_.Record(t, nullptr);
+    correctedStamp_ = t.worldStamp();
     return corrected_;
 }
 

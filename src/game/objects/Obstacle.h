@@ -7,7 +7,6 @@
 // reports a crossing and never recolours.
 #include <vector>
 
-#include "platform/core/PoseStamp.h"
 #include "platform/core/World.h"
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/render/MeshRenderer.h"
@@ -44,9 +43,10 @@ class Obstacle : public Component {
 
   private:
     std::vector<Vec3> corrected_;
-    // What corrected_ was computed from: the outline, and the transforms up to the root.
+    // What corrected_ was computed from: the outline, and the world pose (its transform's world stamp;
+    // 0: none).
     std::vector<Vec2> correctedFrom_;
-    PoseStamp correctedStamp_;
+    uint64_t correctedStamp_ = 0;
     // Bounds of corrected_ on the ground (x, z).
     Vec2 correctedLo_{0.0f}, correctedHi_{0.0f};
     bool inert_ = false;

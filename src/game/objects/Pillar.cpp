@@ -16,11 +16,7 @@ void Pillar::OnSceneStart() {
 }
 
 Vec3 Pillar::WorldPosition() const {
-    if (!positionStamp_.Matches(transform(), nullptr)) {
-        position_ = transform().position();
-        positionStamp_.Record(transform(), nullptr);
-    }
-    return position_;
+    return transform().position();
 }
 
 void Pillar::SetColors(const std::shared_ptr<Material>&, const std::shared_ptr<Material>& _litMaterial,

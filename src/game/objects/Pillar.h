@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/core/Event.h"
-#include "platform/core/PoseStamp.h"
 #include "platform/core/World.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -44,7 +43,7 @@ class Pillar : public Component {
     void SetErrorState(const Color& errorColor);
     void SetColor(const Color& color);
     bool IsLit() const { return isLit; }
-    // World position, computed again only when the pillar or an ancestor has moved since.
+    // World position (the transform keeps it until the pillar or an ancestor moves).
     Vec3 WorldPosition() const;
 
   protected:
@@ -53,8 +52,6 @@ class Pillar : public Component {
 
   private:
     bool inert_ = false;
-    mutable PoseStamp positionStamp_;
-    mutable Vec3 position_{0.0f};
 };
 
 }  // namespace tether::game

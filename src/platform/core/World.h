@@ -175,6 +175,9 @@ public:
     // component on or off does not change it. What is derived from the structure alone (which
     // components an object has, which ancestors carry which types) holds while it stays the same.
     uint64_t sceneVersion() const { return sceneVersion_; }
+    // The same for every World at once: changes whenever any world's sceneVersion() does. For what
+    // is derived from the structure and would rather not reach its world to ask.
+    static uint64_t structureEpoch() { return structureEpoch_; }
 
   private:
     friend class GameObject;
@@ -234,7 +237,10 @@ public:
     // registered, an object put into or taken out of the scene); destroyed ones leave in PruneObjects.
     const std::vector<Component*>& SceneComponents() const;
     // Every change that can alter a type query's answer bumps this.
-    void SceneChanged() { ++sceneVersion_; }
+    void SceneChanged() {
+        ++sceneVersion_;
+        ++structureEpoch_;
+    }
 
     GameObject* NewObject(std::string name);
     void RegisterComponent(Component* c);
@@ -283,6 +289,7 @@ public:
     std::unordered_map<std::string, SceneBuilder> scenes_;
     mutable std::unordered_map<std::type_index, QueryCache> queryCache_;
     uint64_t sceneVersion_ = 0;
+    static inline uint64_t structureEpoch_ = 0;
     std::function<bool(World&, const std::string&)> sceneLoader_;
     std::string currentScene_;
     std::string pendingScene_;

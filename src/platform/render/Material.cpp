@@ -10,14 +10,18 @@ std::span<const char* const> EnumNames(ShaderKind) { return kShaderKindNames; }
 
 Material::Material() : Material("Default") {}
 
-Material::Material(std::string name, Color main, ShaderKind shader) : name_(std::move(name)), shader_(shader) {
-    colors_.push_back({std::string(kMainColor), main});
-}
+Material::Material(std::string name, Color main, ShaderKind shader)
+    : name_(std::move(name)), shader_(shader), main_(main) {}
 
 Material::Material(const Material& other)
-    : Referenceable(), name_(other.name_), shader_(other.shader_), colors_(other.colors_) {}
+    : Referenceable(),
+      name_(other.name_),
+      shader_(other.shader_),
+      main_(other.main_),
+      colors_(other.colors_) {}
 
 bool Material::HasColor(std::string_view property) const {
+    if (property == kMainColor) return true;
     for (const NamedColor& c : colors_) {
         if (c.name == property) return true;
     }
@@ -25,6 +29,7 @@ bool Material::HasColor(std::string_view property) const {
 }
 
 Color Material::GetColor(std::string_view property) const {
+    if (property == kMainColor) return main_;
     for (const NamedColor& c : colors_) {
         if (c.name == property) return c.value;
     }
@@ -32,6 +37,10 @@ Color Material::GetColor(std::string_view property) const {
 }
 
 void Material::SetColor(std::string_view property, const Color& value) {
+    if (property == kMainColor) {
+        main_ = value;
+        return;
+    }
     for (NamedColor& c : colors_) {
         if (c.name == property) {
             c.value = value;

@@ -42,8 +42,8 @@ public:
     ShaderKind shader() const { return shader_; }
     void SetShader(ShaderKind shader) { shader_ = shader; }
 
-    Color color() const { return colors_.front().value; }
-    void SetColor(const Color& c) { colors_.front().value = c; }
+    Color color() const { return main_; }
+    void SetColor(const Color& c) { main_ = c; }
 
     bool HasColor(std::string_view property) const;
     // Unknown properties read as opaque black, as a material that lacks them would draw them.
@@ -60,7 +60,8 @@ private:
     };
     std::string name_;
     ShaderKind shader_ = ShaderKind::Lit;
-    std::vector<NamedColor> colors_;  // [0] is always kMainColor
+    Color main_;                      // kMainColor, read by every draw: kept beside the name
+    std::vector<NamedColor> colors_;  // the other properties
 };
 
 }  // namespace tether

@@ -294,7 +294,9 @@ void RenderSystem::Collect(const Vec3& cameraPos, const Vec3& cameraForward) {
         Color color = r->DrawColor();
         if (color.a <= 0.0f) continue;  // fully faded: nothing to blend
         DrawItem item{nullptr, {}, 0, Mat4(1.0f), color, r->DrawLit(), 0.0f, 0, 0};
-        Vec3 centre;
+        // Only blended items are sorted by depth: opaque ones need no centre.
+        const bool blended = color.a < 1.0f;
+        Vec3 centre{0.0f};
         if (r->kind_ == Renderer::Kind::Mesh) {
             auto* m = static_cast<MeshRenderer*>(r);
             Mesh* mesh = ResolveMesh(*m);
@@ -303,7 +305,8 @@ void RenderSystem::Collect(const Vec3& cameraPos, const Vec3& cameraForward) {
             item.meshRef = mesh;
             item.meshRevision = mesh->revision();
             item.model = m->transform().localToWorldMatrix();
-            centre = Vec3(item.model * Vec4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f, 1.0f));
+            if (blended)
+                centre = Vec3(item.model * Vec4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f, 1.0f));
             ++stats_.meshes;
         } else {
             auto* line = static_cast<LineRenderer*>(r);
@@ -321,8 +324,8 @@ void RenderSystem::Collect(const Vec3& cameraPos, const Vec3& cameraForward) {
             centre = ((*points)[0] + (*points)[points->size() - 1]) * 0.5f;
             ++stats_.lines;
         }
-        item.depth = glm::dot(centre - cameraPos, cameraForward);
-        (color.a < 1.0f ? transparent_ : opaque_).push_back(item);
+        if (blended) item.depth = glm::dot(centre - cameraPos, cameraForward);
+        (blended ? transparent_ : opaque_).push_back(item);
     }
     // Blended objects back to front; opaque ones grouped by mesh to spare state changes.
     std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
@@ -353,16 +356,19 @@ void RenderSystem::DrawItems(const std::vector<DrawItem>& items, bool transparen
 
 void RenderSystem::AddQuad(const Vec3* c, Vec2 uvMin, Vec2 uvMax, const Color& color) {
     // Corners bottom-left, bottom-right, top-right, top-left; v = 0 is the image's top row.
-    QuadVertex bl{c[0], {uvMin.x, uvMax.y}, color};
-    QuadVertex br{c[1], {uvMax.x, uvMax.y}, color};
-    QuadVertex tr{c[2], {uvMax.x, uvMin.y}, color};
-    QuadVertex tl{c[3], {uvMin.x, uvMin.y}, color};
-    quadVertices_.push_back(bl);
-    quadVertices_.push_back(br);
-    quadVertices_.push_back(tr);
-    quadVertices_.push_back(bl);
-    quadVertices_.push_back(tr);
-    quadVertices_.push_back(tl);
+    const QuadVertex bl{c[0], {uvMin.x, uvMax.y}, color};
+    const QuadVertex br{c[1], {uvMax.x, uvMax.y}, color};
+    const QuadVertex tr{c[2], {uvMax.x, uvMin.y}, color};
+    const QuadVertex tl{c[3], {uvMin.x, uvMin.y}, color};
+    const size_t at = quadVertices_.size();
+    quadVertices_.resize(at + 6);
+    QuadVertex* v = quadVertices_.data() + at;
+    v[0] = bl;
+    v[1] = br;
+    v[2] = tr;
+    v[3] = bl;
+    v[4] = tr;
+    v[5] = tl;
 }
 
 void RenderSystem::AddBatch(int first, const Ref<Texture>& texture, bool screen) {

@@ -42,7 +42,7 @@ Canvas* RectTransform::canvas() const {
 }
 
 const RectTransform::Links& RectTransform::links() const {
-    const uint64_t version = world().sceneVersion();
+    const uint64_t version = World::structureEpoch();
     if (links_.version == version) return links_;
     links_ = Links{};
     links_.version = version;

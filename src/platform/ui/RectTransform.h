@@ -15,7 +15,7 @@
 //
 // Every query computes the layout from the parent chain at the moment of the call, so a change to any
 // ancestor's fields or scale is seen at once. Only which ancestor holds the parent rectangle (and which
-// objects carry a Canvas) is kept, for as long as the world's scene structure stays the same.
+// objects carry a Canvas) is kept, for as long as the scene structure stays the same.
 #include "platform/core/Component.h"
 #include "platform/ui/UiRect.h"
 
@@ -86,7 +86,8 @@ class RectTransform : public Component {
                                                    const Camera* camera, Vec2* out);
 
   private:
-    // What lies above this element for layout, found from the scene structure of `version`.
+    // What lies above this element for layout, found from the scene structure of `version` (a
+    // World::structureEpoch()).
     struct Links {
         uint64_t version = ~uint64_t(0);
         bool ownCanvas = false;                 // this object carries a Canvas

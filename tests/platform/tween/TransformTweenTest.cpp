@@ -74,6 +74,32 @@ TEST_F(TransformTweenTest, KeyJumpFollowsItsFormulasFrameByFrame) {
     EXPECT_EQ(PositionOf(key), end);
 }
 
+// World poses are kept between reads: what a tween moves (a parent sliding and turning) shows in its
+// children's world values and stamps on every frame it runs, and nothing changes once it has ended.
+TEST_F(TransformTweenTest, ChildrenOfATweenedParentAreSeenWhereTheyAreEachFrame) {
+    GameObject* door = world.CreateObject("Door");
+    GameObject* panel = world.CreateObject("Panel", &door->transform());
+    panel->transform().SetLocalPosition({1, 0, 0});
+    tweens.LocalMove(door->transform(), {0, 0, 3}, {0.5f, Ease::Linear});
+    tweens.LocalRotate(door->transform(), {0, 90, 0}, {0.5f, Ease::Linear});
+    uint64_t stamp = panel->transform().worldStamp();
+    int frames = 0;
+    for (; frames < 60 && tweens.IsTweening(door->transform()); ++frames) {
+        Frame();
+        const Transform& d = door->transform();
+        EXPECT_NE(panel->transform().worldStamp(), stamp) << "frame " << frames;
+        stamp = panel->transform().worldStamp();
+        const Vec3 expected = d.localPosition() + d.localRotation() * Vec3(1, 0, 0);
+        EXPECT_LT(glm::length(panel->transform().position() - expected), 1e-5f) << "frame " << frames;
+        EXPECT_EQ(panel->transform().localToWorldMatrix(),
+                  d.localToWorldMatrix() * glm::translate(Mat4(1.0f), {1, 0, 0}));
+    }
+    EXPECT_EQ(frames, 30);
+    Frame(5);
+    EXPECT_EQ(panel->transform().worldStamp(), stamp) << "at rest once the tween ended";
+    EXPECT_LT(glm::length(panel->transform().position() - Vec3(0, 0, 2)), 1e-5f);
+}
+
 // The completion rule: a 0.35 s tween made in a component's OnUpdate completes on the frame where its
 // clock reaches 0.35 s (the 21st, counting the frame it was made in), writing the exact end value,
 // with OnUpdate before OnComplete.
