@@ -119,15 +119,21 @@ void UiSystem::Visit(GameObject* object) {
 }
 
 void UiSystem::CollectDrawOrder(World& world) {
+    // The outermost canvases follow from the structure alone: found again only when it changed.
+    if (world.sceneVersion() != outerVersion_) {
+        outerCanvases_.clear();
+        world.FindObjectsOfType(outerCanvases_);
+        // A canvas inside another canvas is drawn as part of the outer one.
+        std::erase_if(outerCanvases_, [](Canvas* c) {
+            for (Transform* t = c->transform().parent(); t; t = t->parent())
+                if (t->gameObject().GetComponent<Canvas>()) return true;
+            return false;
+        });
+        outerVersion_ = world.sceneVersion();
+    }
     canvases_.clear();
-    world.FindObjectsOfType(canvases_);
-    // A canvas inside another canvas is drawn as part of the outer one.
-    std::erase_if(canvases_, [](Canvas* c) {
-        if (!c->enabled()) return true;
-        for (Transform* t = c->transform().parent(); t; t = t->parent())
-            if (t->gameObject().GetComponent<Canvas>()) return true;
-        return false;
-    });
+    for (Canvas* c : outerCanvases_)
+        if (c->enabled()) canvases_.push_back(c);
     // Stable insertion sort by sorting order: creation order breaks ties, and nothing is allocated.
     for (size_t i = 1; i < canvases_.size(); ++i) {
         Canvas* c = canvases_[i];

@@ -131,6 +131,8 @@ class UiSystem : public System {
     int pressCount_ = 0;
     // Per-frame lists, cleared and refilled.
     std::vector<Canvas*> canvases_;
+    std::vector<Canvas*> outerCanvases_;  // not inside another, switched on or off; of outerVersion_
+    uint64_t outerVersion_ = ~uint64_t(0);
     std::vector<WorldText*> worldTexts_;
     // The draw order as last collected, and what it was collected from.
     std::vector<Element> drawOrder_;
