@@ -240,7 +240,7 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
         } else if (label->fontSize <= 0) {
             continue;  // its world size is per font pixel
         }
-        Font* font = label->font ? label->font.get() : fonts_.Default().get();
+        Font* font = label->font ? label->font.get() : FrameDefaultFont();
         if (!font || !fonts_.EnsureRasteriser()) continue;
         const Texture* tex =
             label->raster_.Update(render, *font, label->text_, label->fontSize, LineAlignment::Center);
@@ -280,7 +280,7 @@ void UiSystem::SubmitPlacedWorldText(const WorldText& label, const Texture& tex,
 
 bool UiSystem::SubmitText(Text& text, const RectTransform* rt, RenderSystem& render) {
     if (text.text().empty() || text.color.a <= 0) return false;
-    Font* font = text.font ? text.font.get() : fonts_.Default().get();
+    Font* font = text.font ? text.font.get() : FrameDefaultFont();
     if (!font || !fonts_.EnsureRasteriser()) return false;
     const Texture* tex =
         text.raster_.Update(render, *font, text.text_, text.fontSize, LineAlignmentOf(text.alignment));
@@ -359,8 +359,17 @@ void UiSystem::SubmitElement(const Element& element, RenderSystem& render, uint6
         if (SubmitText(*text, element.rect, render)) ++submitted_;
 }
 
+Font* UiSystem::FrameDefaultFont() {
+    if (!defaultFontLooked_) {
+        defaultFont_ = fonts_.Default();
+        defaultFontLooked_ = true;
+    }
+    return defaultFont_.get();
+}
+
 void UiSystem::LateUpdate(World& world) {
     submitted_ = 0;
+    defaultFontLooked_ = false;
     RenderSystem* render = world.GetSystem<RenderSystem>();
     if (!render || render->headless()) return;
     SubmitWorldTexts(world, *render);

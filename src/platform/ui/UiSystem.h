@@ -117,6 +117,8 @@ class UiSystem : public System {
     void SubmitPlacedWorldText(const WorldText& label, const Texture& tex, RenderSystem& render);
     void SubmitElement(const Element& element, RenderSystem& render, uint64_t frame);
     bool SubmitText(Text& text, const RectTransform* rect, RenderSystem& render);
+    // The font library's default, asked for once per LateUpdate, when a label first needs it.
+    Font* FrameDefaultFont();
     void ReleasePress(int index);
 
     FontLibrary fonts_;
@@ -127,6 +129,8 @@ class UiSystem : public System {
     int lastRoutedFrame_ = -1;
     bool inputConnected_ = false;
     int submitted_ = 0;
+    std::shared_ptr<Font> defaultFont_;
+    bool defaultFontLooked_ = false;
     std::array<Press, InputState::kMaxTouches> presses_{};
     int pressCount_ = 0;
     // Per-frame lists, cleared and refilled.
