@@ -398,8 +398,9 @@ const std::vector<Component*>& World::SceneComponents() const {
     return sceneComponents_;
 }
 
-const std::vector<Component*>& World::CachedQuery(std::type_index type, bool (*matches)(const Component*)) const {
-    QueryCache& cache = queryCache_[type];
+const std::vector<Component*>& World::CachedQuery(size_t slot, bool (*matches)(const Component*)) const {
+    if (slot >= queryCache_.size()) queryCache_.resize(slot + 1);
+    QueryCache& cache = queryCache_[slot];
     if (cache.version == sceneVersion_) return cache.found;
     cache.found.clear();
     for (Component* c : SceneComponents())

@@ -24,7 +24,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -83,7 +82,7 @@ public:
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out) const {
         const std::vector<Component*>& found = CachedQuery(
-            std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+            Slot<QueryFamily, T>(), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
         for (Component* c : found) out.push_back(static_cast<T*>(c));
     }
     template <class T>
@@ -156,7 +155,7 @@ public:
     template <class T>
     T* AddSystem(std::unique_ptr<T> system) {
         T* raw = system.get();
-        const size_t slot = SystemSlot<T>();
+        const size_t slot = Slot<SystemFamily, T>();
         if (slot >= systemsBySlot_.size()) systemsBySlot_.resize(slot + 1, nullptr);
         systemsBySlot_[slot] = raw;
         systems_.push_back(std::move(system));
@@ -164,7 +163,7 @@ public:
     }
     template <class T>
     T* GetSystem() const {
-        const size_t slot = SystemSlot<T>();
+        const size_t slot = Slot<SystemFamily, T>();
         return slot < systemsBySlot_.size() ? static_cast<T*>(systemsBySlot_[slot]) : nullptr;
     }
 
@@ -216,14 +215,18 @@ public:
         bool stale = false;
     };
 
-    // A small number per system type, handed out on first use; the same in every World.
-    static size_t NextSystemSlot() {
+    // Small numbers handed out per type on first use, one series per family (system types, queried
+    // types); the same in every World. They index the tables below instead of a hash of the type.
+    struct SystemFamily;
+    struct QueryFamily;
+    template <class Family>
+    static size_t NextSlot() {
         static size_t next = 0;
         return next++;
     }
-    template <class T>
-    static size_t SystemSlot() {
-        static const size_t slot = NextSystemSlot();
+    template <class Family, class T>
+    static size_t Slot() {
+        static const size_t slot = NextSlot<Family>();
         return slot;
     }
 
@@ -231,7 +234,7 @@ public:
         uint64_t version = ~uint64_t(0);
         std::vector<Component*> found;
     };
-    const std::vector<Component*>& CachedQuery(std::type_index type, bool (*matches)(const Component*)) const;
+    const std::vector<Component*>& CachedQuery(size_t slot, bool (*matches)(const Component*)) const;
     // The components of objects in the scene (templates left out), in creation order: every
     // component a query can answer with. Rebuilt when the membership may have changed (a component
     // registered, an object put into or taken out of the scene); destroyed ones leave in PruneObjects.
@@ -285,9 +288,9 @@ public:
     std::vector<Sequence> sequences_;
     std::vector<uint64_t> scratchIds_;
     std::vector<std::unique_ptr<System>> systems_;
-    std::vector<System*> systemsBySlot_;  // by SystemSlot<T>(); null where none was added
+    std::vector<System*> systemsBySlot_;  // by Slot<SystemFamily, T>(); null where none was added
     std::unordered_map<std::string, SceneBuilder> scenes_;
-    mutable std::unordered_map<std::type_index, QueryCache> queryCache_;
+    mutable std::vector<QueryCache> queryCache_;  // by Slot<QueryFamily, T>()
     uint64_t sceneVersion_ = 0;
     static inline uint64_t structureEpoch_ = 0;
     std::function<bool(World&, const std::string&)> sceneLoader_;

@@ -74,6 +74,18 @@ const bool kBulletHeapInstalled = [] {
 }();
 #endif
 
+// ---- Bullet's profiler ----
+// Bullet times each phase of a step (two clock reads and a walk of its profile tree per phase, some
+// thirty a step, and the whole tree reset every step). Nothing here reads those times: its zones are
+// made empty, before any step, process-wide.
+void EnterNoProfileZone(const char*) {}
+void LeaveNoProfileZone() {}
+const bool kBulletProfilerOff = [] {
+    btSetCustomEnterProfileZoneFunc(&EnterNoProfileZone);
+    btSetCustomLeaveProfileZoneFunc(&LeaveNoProfileZone);
+    return true;
+}();
+
 bool IsTrigger(const BulletTag* t) {
     return t->collider && t->collider->trigger;
 }

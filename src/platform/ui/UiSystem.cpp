@@ -124,15 +124,21 @@ void UiSystem::Visit(GameObject* object) {
 }
 
 void UiSystem::CollectDrawOrder(World& world) {
+    // The outermost canvases follow from the structure alone: found again only when it changed.
+    if (world.sceneVersion() != outerVersion_) {
+        outerCanvases_.clear();
+        world.FindObjectsOfType(outerCanvases_);
+        // A canvas inside another canvas is drawn as part of the outer one.
+        std::erase_if(outerCanvases_, [](Canvas* c) {
+            for (Transform* t = c->transform().parent(); t; t = t->parent())
+                if (t->gameObject().GetComponent<Canvas>()) return true;
+            return false;
+        });
+        outerVersion_ = world.sceneVersion();
+    }
     canvases_.clear();
-    world.FindObjectsOfType(canvases_);
-    // A canvas inside another canvas is drawn as part of the outer one.
-    std::erase_if(canvases_, [](Canvas* c) {
-        if (!c->enabled()) return true;
-        for (Transform* t = c->transform().parent(); t; t = t->parent())
-            if (t->gameObject().GetComponent<Canvas>()) return true;
-        return false;
-    });
+    for (Canvas* c : outerCanvases_)
+        if (c->enabled()) canvases_.push_back(c);
     // Stable insertion sort by sorting order: creation order breaks ties, and nothing is allocated.
     for (size_t i = 1; i < canvases_.size(); ++i) {
         Canvas* c = canvases_[i];
@@ -239,7 +245,7 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
         } else if (label->fontSize <= 0) {
             continue;  // its world size is per font pixel
         }
-        Font* font = label->font ? label->font.get() : fonts_.Default().get();
+        Font* font = label->font ? label->font.get() : FrameDefaultFont();
         if (!font) continue;
         const int pixels = RasterPixels(label->fontSize, rasterScale_);
         const Texture* tex =
@@ -283,7 +289,7 @@ void UiSystem::SubmitPlacedWorldText(const WorldText& label, const Texture& tex,
 
 bool UiSystem::SubmitText(Text& text, const RectTransform* rt, RenderSystem& render) {
     if (text.text().empty() || text.color.a <= 0) return false;
-    Font* font = text.font ? text.font.get() : fonts_.Default().get();
+    Font* font = text.font ? text.font.get() : FrameDefaultFont();
     if (!font) return false;
     const float scale = rasterScale_;
     const int pixels = RasterPixels(text.fontSize, scale);
@@ -368,8 +374,17 @@ void UiSystem::SubmitElement(const Element& element, RenderSystem& render, uint6
         if (SubmitText(*text, element.rect, render)) ++submitted_;
 }
 
+Font* UiSystem::FrameDefaultFont() {
+    if (!defaultFontLooked_) {
+        defaultFont_ = fonts_.Default();
+        defaultFontLooked_ = true;
+    }
+    return defaultFont_.get();
+}
+
 void UiSystem::LateUpdate(World& world) {
     submitted_ = 0;
+    defaultFontLooked_ = false;
     RenderSystem* render = world.GetSystem<RenderSystem>();
     if (!render || render->headless()) return;
     rasterScale_ = render->RasterScale();

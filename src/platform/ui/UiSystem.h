@@ -119,6 +119,8 @@ class UiSystem : public System {
                                RenderSystem& render);
     void SubmitElement(const Element& element, RenderSystem& render, uint64_t frame);
     bool SubmitText(Text& text, const RectTransform* rect, RenderSystem& render);
+    // The font library's default, asked for once per LateUpdate, when a label first needs it.
+    Font* FrameDefaultFont();
     void ReleasePress(int index);
 
     FontLibrary fonts_;
@@ -129,10 +131,14 @@ class UiSystem : public System {
     int lastRoutedFrame_ = -1;
     bool inputConnected_ = false;
     int submitted_ = 0;
+    std::shared_ptr<Font> defaultFont_;
+    bool defaultFontLooked_ = false;
     std::array<Press, InputState::kMaxTouches> presses_{};
     int pressCount_ = 0;
     // Per-frame lists, cleared and refilled.
     std::vector<Canvas*> canvases_;
+    std::vector<Canvas*> outerCanvases_;  // not inside another, switched on or off; of outerVersion_
+    uint64_t outerVersion_ = ~uint64_t(0);
     std::vector<WorldText*> worldTexts_;
     // RenderSystem::RasterScale for this frame's submissions.
     float rasterScale_ = 1.0f;
