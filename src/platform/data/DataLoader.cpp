@@ -11,6 +11,16 @@ namespace tether {
 using dataimpl::AssetLabel;
 using dataimpl::FileKind;
 
+namespace {
+// What a field naming a template is told, whether the template is loaded now or on use.
+std::string NotInsideAssets(std::string_view rawPath) {
+    return "template path \"" + std::string(rawPath) + "\" is not a path inside assets/";
+}
+std::string NotFound(const std::string& path) {
+    return "template file \"" + path + "\" not found";
+}
+}  // namespace
+
 class DataLoaderTemplates : public dataimpl::TemplateSource {
   public:
     explicit DataLoaderTemplates(DataLoader& loader) : loader_(loader) {}
@@ -119,7 +129,7 @@ DataErrors DataLoader::CheckScene(const std::string& name) {
 TemplateRef DataLoader::FindTemplate(std::string_view rawPath, std::string& problem, DataErrors& errors) {
     const std::string path = dataimpl::NormalizeAssetPath(rawPath);
     if (path.empty()) {
-        problem = "template path \"" + std::string(rawPath) + "\" is not a path inside assets/";
+        problem = NotInsideAssets(rawPath);
         return {};
     }
     auto [it, fresh] = templates_.try_emplace(path);
@@ -142,7 +152,7 @@ TemplateRef DataLoader::FindTemplate(std::string_view rawPath, std::string& prob
                 errors.Append(entry.errors);
                 return {};
             case TemplateState::Missing:
-                problem = "template file \"" + path + "\" not found";
+                problem = NotFound(path);
                 return {};
         }
     }
@@ -151,7 +161,7 @@ TemplateRef DataLoader::FindTemplate(std::string_view rawPath, std::string& prob
     if (!ReadAsset(path, text, readProblem)) {
         if (readProblem == "file not found") {
             entry.state = TemplateState::Missing;
-            problem = "template file \"" + path + "\" not found";
+            problem = NotFound(path);
         } else {
             entry.state = TemplateState::Failed;
             entry.errors.Add(AssetLabel(path), "", "", readProblem);
@@ -181,14 +191,14 @@ bool DataLoader::DeferTemplate(std::string_view rawPath, TemplateRef& ref, std::
     if (!loadTemplatesOnUse_) return false;
     ref.path = dataimpl::NormalizeAssetPath(rawPath);
     if (ref.path.empty()) {
-        problem = "template path \"" + std::string(rawPath) + "\" is not a path inside assets/";
+        problem = NotInsideAssets(rawPath);
         return true;
     }
     if (auto it = templates_.find(ref.path);
         it != templates_.end() && it->second.state == TemplateState::Loaded)
         ref.root = it->second.root;
     else if (!AssetFileExists(ref.path))
-        problem = "template file \"" + ref.path + "\" not found";
+        problem = NotFound(ref.path);
     return true;
 }
 
