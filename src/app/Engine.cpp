@@ -141,7 +141,9 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
     w.AddSystem(std::make_unique<TweenSystem>());
     AudioDeviceSettings audio;
     if (headless_) audio.output = AudioOutput::Silent;
-    auto* audioSystem = w.AddSystem(std::make_unique<AudioSystem>(audio));
+    // A window's first frame does not wait for the sound device (see AudioSystem).
+    auto* audioSystem = w.AddSystem(std::make_unique<AudioSystem>(
+        audio, headless_ ? DeviceOpening::Now : DeviceOpening::AfterFirstFrame));
     auto* haptics = w.AddSystem(std::make_unique<Haptics>());
     analytics_ = AnalyticsOutput::Create(dataDir_);
     w.AddSystem(std::make_unique<PublisherAnalytics>(analytics_));
@@ -200,8 +202,7 @@ void Engine::LoadAssets() {
     auto* audio = w.GetSystem<AudioSystem>();
     auto* ui = w.GetSystem<UiSystem>();
 
-    const auto report = audio->clips().LoadFolder(assetsDir_ + "/sounds");
-    for (const auto& e : report.errors) Log::Write(e);
+    audio->clips().LoadFolderOnUse(assetsDir_ + "/sounds");
 
     DataErrors errors;
     for (const MaterialDesc& d : LoadMaterialDescs(assetsDir_, errors, DrawableMaterials())) {

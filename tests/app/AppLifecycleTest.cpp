@@ -62,6 +62,23 @@ TEST(AppLifecycle, EachWayOfLeavingPausesTimeAndSoundAndComingBackResumes) {
     }
 }
 
+// A window's first frame does not wait for the sound device: it opens once that frame is drawn, and a
+// pause that came before it holds on it. Headless runs have their silent output from the start.
+TEST(AppLifecycle, AWindowsSoundDeviceOpensAfterItsFirstFrame) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "no page to draw in under node: drawn runs are not tested";
+#endif
+    EXPECT_TRUE(GameFixture().audio().deviceOpen()) << "headless";
+    GameFixture game("-", TETHER_ASSETS_DIR, /*drawn=*/true);
+    EXPECT_FALSE(game.audio().deviceOpen());
+    game.engine().HandleSdlEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    game.world().Step(1.0 / 60.0);  // the program's loop would not step while paused; the world may
+    ASSERT_TRUE(game.audio().deviceOpen());
+    EXPECT_TRUE(game.audio().device().paused()) << "out of focus before the device opened";
+    game.engine().HandleSdlEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_FALSE(game.audio().device().paused());
+}
+
 // Minimised while out of focus: focus coming back is not enough, the window must be restored too.
 TEST(AppLifecycle, ResumesOnlyWhenEveryReasonHasGone) {
     GameFixture game;

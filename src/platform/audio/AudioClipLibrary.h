@@ -27,6 +27,12 @@ class AudioClipLibrary {
     // Loads every "*.wav" file directly in `folder` (in file-name order), each named after its file
     // stem. A file that fails is logged and listed in the report, and the others still load.
     AudioFolderLoadReport LoadFolder(const std::string& folder);
+    // The same folder, loaded on the first lookup (Find, Contains, names, size) or LoadPending,
+    // whichever comes first: a start need not wait to read sounds that nothing plays yet. What
+    // fails to load is logged then.
+    void LoadFolderOnUse(std::string folder);
+    // Loads a folder named by LoadFolderOnUse that is not loaded yet; an empty report when none is.
+    AudioFolderLoadReport LoadPending() const;
     // Loads one file; on failure logs the error and returns it (the library is unchanged).
     AudioClipLoadResult LoadFile(const std::string& path);
     void Add(std::shared_ptr<AudioClip> clip);
@@ -35,12 +41,19 @@ class AudioClipLibrary {
     std::shared_ptr<AudioClip> Find(std::string_view name) const;
     bool Contains(std::string_view name) const { return Find(name) != nullptr; }
     // Names in the order the clips were first added.
-    const std::vector<std::string>& names() const { return names_; }
-    size_t size() const { return names_.size(); }
+    const std::vector<std::string>& names() const {
+        LoadPending();
+        return names_;
+    }
+    size_t size() const { return names().size(); }
 
   private:
-    std::unordered_map<std::string, std::shared_ptr<AudioClip>> byName_;
-    std::vector<std::string> names_;
+    void AddLoaded(std::shared_ptr<AudioClip> clip) const;
+
+    // Mutable: loading a folder on its first lookup is the same library, only later.
+    mutable std::string pendingFolder_;
+    mutable std::unordered_map<std::string, std::shared_ptr<AudioClip>> byName_;
+    mutable std::vector<std::string> names_;
 };
 
 }  // namespace tether

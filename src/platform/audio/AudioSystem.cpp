@@ -17,7 +17,27 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device) : device_(std::mov
     ApplyMasterGain();
 }
 
-AudioSystem::AudioSystem(const AudioDeviceSettings& settings) : AudioSystem(AudioDevice::Open(settings)) {}
+AudioSystem::AudioSystem(const AudioDeviceSettings& settings, DeviceOpening opening)
+    : deferredSettings_(settings) {
+    if (opening == DeviceOpening::Now) {
+        device_ = AudioDevice::Open(settings);
+        ApplyMasterGain();
+    }
+}
+
+AudioDevice& AudioSystem::device() {
+    if (!device_) {
+        device_ = AudioDevice::Open(deferredSettings_);
+        device_->SetPaused(paused_);
+        ApplyMasterGain();
+    }
+    return *device_;
+}
+
+void AudioSystem::SetPaused(bool paused) {
+    paused_ = paused;
+    if (device_) device_->SetPaused(paused);
+}
 
 AudioSystem::~AudioSystem() = default;
 
@@ -32,7 +52,7 @@ void AudioSystem::SetMasterVolume(float volume) {
 }
 
 void AudioSystem::ApplyMasterGain() {
-    device_->SetMasterGain(enabled_ ? masterVolume_ : 0.0f);
+    if (device_) device_->SetMasterGain(enabled_ ? masterVolume_ : 0.0f);
 }
 
 int AudioSystem::CountPlays(std::string_view clipName, std::string_view sourceName) const {
@@ -48,7 +68,7 @@ void AudioSystem::Record(PlayRecord record) {
 }
 
 VoiceId AudioSystem::AcquireVoice(Handle owner) {
-    const VoiceId voice = device_->CreateVoice();
+    const VoiceId voice = device().CreateVoice();
     if (voice != kNoVoice) mainVoices_.push_back({voice, owner, 0});
     return voice;
 }
@@ -64,14 +84,15 @@ void AudioSystem::ReleaseVoice(VoiceId voice) {
 void AudioSystem::PlayOneShot(Handle owner, std::shared_ptr<const AudioClip> clip,
                               const VoiceParams& params) {
     if (!clip) return;
+    AudioDevice& out = device();
     OwnedVoice* slot = nullptr;
     for (OwnedVoice& v : oneShots_)
-        if (!device_->IsPlaying(v.voice)) {
+        if (!out.IsPlaying(v.voice)) {
             slot = &v;
             break;
         }
     if (!slot && oneShots_.size() < kMaxOneShotVoices) {
-        const VoiceId voice = device_->CreateVoice();
+        const VoiceId voice = out.CreateVoice();
         if (voice != kNoVoice) slot = &oneShots_.emplace_back(OwnedVoice{voice, {}, 0});
     }
     if (!slot && !oneShots_.empty()) {
@@ -88,7 +109,7 @@ void AudioSystem::PlayOneShot(Handle owner, std::shared_ptr<const AudioClip> cli
     slot->startOrder = nextStartOrder_++;
     VoiceParams once = params;
     once.loop = false;
-    device_->Play(slot->voice, std::move(clip), once);
+    out.Play(slot->voice, std::move(clip), once);
 }
 
 void AudioSystem::StopOneShots(Handle owner) {
@@ -107,6 +128,12 @@ int AudioSystem::PlayingOneShots(Handle owner) const {
 }
 
 void AudioSystem::EndFrame(World& world) {
+    clips_.LoadPending();
+    if (!device_) {
+        // The first frame is on the screen: now the device, with nothing yet playing on it.
+        device();
+        return;
+    }
     device_->AdvanceSilent(world.time().realDeltaTime);
     // Owners normally hand their voices back when destroyed; this catches any that could not.
     for (size_t i = mainVoices_.size(); i-- > 0;)

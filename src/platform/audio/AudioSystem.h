@@ -12,6 +12,11 @@
 //
 // The sound setting (SetEnabled, SetMasterVolume) changes only what is heard: voices keep playing on
 // their clock and every play is still recorded.
+//
+// Opening a sound device takes from a few milliseconds (probing for an output that is not there) to
+// tens of them (a sound server), and the first frame need not wait for it: a system made with
+// DeviceOpening::AfterFirstFrame opens its device in the first EndFrame, after that frame is drawn,
+// or at once when something needs it sooner (a voice, a play, device()).
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,6 +29,8 @@
 
 namespace tether {
 
+enum class DeviceOpening { Now, AfterFirstFrame };
+
 class AudioSystem : public System {
   public:
     // One-shots overlap on a pool of voices that grows up to this size; past it the oldest one-shot
@@ -34,11 +41,13 @@ class AudioSystem : public System {
 
     explicit AudioSystem(std::unique_ptr<AudioDevice> device);
     // Opens a device with these settings (never fails: see AudioDevice::Open).
-    explicit AudioSystem(const AudioDeviceSettings& settings = {});
+    explicit AudioSystem(const AudioDeviceSettings& settings = {},
+                         DeviceOpening opening = DeviceOpening::Now);
     ~AudioSystem() override;
 
-    AudioDevice& device() { return *device_; }
-    const AudioDevice& device() const { return *device_; }
+    // Opens a device still waiting to be opened.
+    AudioDevice& device();
+    bool deviceOpen() const { return device_ != nullptr; }
     AudioClipLibrary& clips() { return clips_; }
     const AudioClipLibrary& clips() const { return clips_; }
 
@@ -51,8 +60,8 @@ class AudioSystem : public System {
 
     // ---- pausing ----
     // Every sound stops where it is and goes on from there on resume (see AudioDevice::SetPaused).
-    void SetPaused(bool paused) { device_->SetPaused(paused); }
-    bool paused() const { return device_->paused(); }
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
 
     // ---- recording ----
     const std::vector<PlayRecord>& recording() const { return recording_; }
@@ -83,13 +92,15 @@ class AudioSystem : public System {
     };
     void ApplyMasterGain();
 
-    std::unique_ptr<AudioDevice> device_;
+    std::unique_ptr<AudioDevice> device_;  // null until a deferred opening
+    AudioDeviceSettings deferredSettings_;
     AudioClipLibrary clips_;
     std::vector<OwnedVoice> mainVoices_;
     std::vector<OwnedVoice> oneShots_;
     std::vector<PlayRecord> recording_;
     uint64_t nextStartOrder_ = 1;
     bool enabled_ = true;
+    bool paused_ = false;
     float masterVolume_ = 1;
     bool warnedPoolFull_ = false;
 };

@@ -115,6 +115,43 @@ TEST_F(AudioClipFiles, FolderLoadsEveryWavByNameAndReportsTheBrokenOnes) {
     EXPECT_NE(log.lines[0].find(broken), std::string::npos) << log.lines[0];
 }
 
+// A folder loaded on use is read at its first lookup, not when named: a file written in between is
+// there, the broken one is logged once, and a clip added meanwhile still replaces the folder's own.
+TEST_F(AudioClipFiles, FolderLoadedOnUseIsReadAtTheFirstLookup) {
+    RecordingLogSink log;
+    AudioClipLibrary library;
+    library.LoadFolderOnUse(dir.string());
+    Write("tone.wav", Wav16(kRate, 1, Sine(440, 0.01)));
+    Write("beep.wav", Wav16(kRate, 1, Sine(880, 0.01)));
+    const std::string broken = Write("broken.wav", std::vector<uint8_t>{'R', 'I', 'F', 'F', 1, 2});
+    EXPECT_TRUE(log.lines.empty()) << "nothing read yet";
+
+    library.Add(AudioClip::FromSamples("tone", kRate, 1, std::vector<int16_t>(kRate / 10)));
+    ASSERT_NE(library.Find("beep"), nullptr);
+    ASSERT_NE(library.Find("tone"), nullptr);
+    EXPECT_DOUBLE_EQ(library.Find("tone")->duration(), 0.1) << "the clip added after naming the folder wins";
+    EXPECT_EQ(library.names(), (std::vector<std::string>{"beep", "tone"}));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(broken), std::string::npos) << log.lines[0];
+
+    Write("late.wav", Wav16(kRate, 1, Sine(440, 0.01)));
+    EXPECT_EQ(library.Find("late"), nullptr) << "the folder is read once";
+    EXPECT_TRUE(library.LoadPending().errors.empty());
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(AudioClipLibrary, FolderLoadedOnUseReportsWhatFailedWhenLoaded) {
+    RecordingLogSink log;
+    AudioClipLibrary library;
+    library.LoadFolderOnUse("/nonexistent/sounds");
+    EXPECT_TRUE(log.lines.empty());
+    const AudioFolderLoadReport report = library.LoadPending();
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0].rfind("/nonexistent/sounds: ", 0), 0u) << report.errors[0];
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(library.size(), 0u);
+}
+
 TEST(AudioClipLibrary, MissingFolderIsAnErrorNamingIt) {
     RecordingLogSink log;
     AudioClipLibrary library;

@@ -259,6 +259,37 @@ TEST(SilentAudio, KeepsTimeAndRecordsEveryPlayAfterOneLogLine) {
     }
 }
 
+// A device opened after the first frame: nothing opens before that frame's end unless a sound needs
+// it, and what was set meanwhile (the sound setting, pausing) holds on the device once it opens.
+TEST(DeferredAudioDevice, OpensAfterTheFirstFrameOrWhenASoundNeedsIt) {
+    AudioDeviceSettings s;
+    s.output = AudioOutput::Loopback;
+    {
+        World world;
+        auto* audio = world.AddSystem(std::make_unique<AudioSystem>(s, DeviceOpening::AfterFirstFrame));
+        audio->SetEnabled(false);
+        audio->SetPaused(true);
+        EXPECT_FALSE(audio->deviceOpen());
+        EXPECT_TRUE(audio->paused());
+        world.Step(1.0 / 60.0);
+        ASSERT_TRUE(audio->deviceOpen()) << "opened at the end of the first frame";
+        EXPECT_EQ(audio->device().output(), AudioOutput::Loopback);
+        EXPECT_EQ(audio->device().masterGain(), 0.0f) << "the sound setting was off";
+        EXPECT_TRUE(audio->device().paused());
+    }
+    {
+        World world;
+        auto* audio = world.AddSystem(std::make_unique<AudioSystem>(s, DeviceOpening::AfterFirstFrame));
+        auto* source = world.CreateObject("General")->AddComponent<AudioSource>();
+        source->PlayOneShot(SineClip("tone", 440, 0.5));
+        ASSERT_TRUE(audio->deviceOpen()) << "a sound before the first frame opens it at once";
+        EXPECT_EQ(source->playingOneShots(), 1);
+        std::vector<float> stereo(2 * size_t(0.1 * kRate));
+        audio->device().Render(stereo);
+        EXPECT_GT(ToneAmplitude(Left(stereo), 440), 0.1) << "and it is heard";
+    }
+}
+
 TEST(AudioSourceWithoutSystem, CallsDoNothingAndLogOnce) {
     World world;
     auto* source = world.CreateObject("Lonely")->AddComponent<AudioSource>();
