@@ -1,7 +1,5 @@
 #include "platform/audio/AudioDevice.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <fcntl.h>
@@ -12,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/audio/OpenAlLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/MutedStderr.h"
 
@@ -39,11 +38,11 @@ float ClampGain(float gain) {
     return std::clamp(gain, 0.0f, 1.0f);
 }
 
-void SetUpSource(ALuint source) {
+void SetUpSource(const OpenAl& al, ALuint source) {
     // Sounds are not placed in space: every voice sits on the listener, unattenuated.
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source, AL_POSITION, 0, 0, 0);
-    alSourcef(source, AL_ROLLOFF_FACTOR, 0);
+    al.alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    al.alSource3f(source, AL_POSITION, 0, 0, 0);
+    al.alSourcef(source, AL_ROLLOFF_FACTOR, 0);
 }
 
 // The audio library prints its own errors to stderr (without a sound card, several lines ahead of our
@@ -64,6 +63,14 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceSettings& settin
     const bool quiet = QuietAudioLibrary();
     std::unique_ptr<AudioDevice> d(new AudioDevice());
     d->sampleRate_ = std::clamp(settings.loopbackSampleRate, 8000, AudioClip::kMaxSampleRate);
+    if (settings.output != AudioOutput::Silent) {
+        std::string error;
+        d->api_ = LoadOpenAl(settings.library, &error);
+        if (!d->api_) {
+            d->FallBackToSilence(error);
+            return d;
+        }
+    }
     switch (settings.output) {
         case AudioOutput::Silent:
             Log::Info("audio: headless run, no audio device opened; sound is silent");
@@ -91,39 +98,40 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceSettings& settin
 }
 
 bool AudioDevice::OpenDevice(const AudioDeviceSettings& settings) {
-    ALCdevice* device = alcOpenDevice(settings.deviceName.empty() ? nullptr : settings.deviceName.c_str());
+    ALCdevice* device =
+        Al().alcOpenDevice(settings.deviceName.empty() ? nullptr : settings.deviceName.c_str());
     if (!device) return false;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    ALCcontext* context = Al().alcCreateContext(device, nullptr);
     if (!context) {
-        alcCloseDevice(device);
+        Al().alcCloseDevice(device);
         return false;
     }
     al_ = std::make_unique<AlState>();
     al_->device = device;
     al_->context = context;
     ALCint frequency = 0;
-    alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
+    Al().alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
     if (frequency > 0) sampleRate_ = frequency;
     output_ = AudioOutput::Device;
     MakeCurrent();
-    alListenerf(AL_GAIN, masterGain_);
+    Al().alListenerf(AL_GAIN, masterGain_);
     return true;
 }
 
 bool AudioDevice::OpenLoopback(const AudioDeviceSettings&) {
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+    if (!Al().alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        Al().alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
-        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+        Al().alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     auto renderSamples =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(Al().alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openLoopback || !formatSupported || !renderSamples) return false;
 
     ALCdevice* device = openLoopback(nullptr);
     if (!device) return false;
     if (!formatSupported(device, sampleRate_, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-        alcCloseDevice(device);
+        Al().alcCloseDevice(device);
         return false;
     }
     // Plain stereo panning and no limiter: what is rendered is the plain sum of the voices.
@@ -138,9 +146,9 @@ bool AudioDevice::OpenLoopback(const AudioDeviceSettings&) {
                                  ALC_OUTPUT_LIMITER_SOFT,
                                  ALC_FALSE,
                                  0};
-    ALCcontext* context = alcCreateContext(device, attributes);
+    ALCcontext* context = Al().alcCreateContext(device, attributes);
     if (!context) {
-        alcCloseDevice(device);
+        Al().alcCloseDevice(device);
         return false;
     }
     al_ = std::make_unique<AlState>();
@@ -149,7 +157,7 @@ bool AudioDevice::OpenLoopback(const AudioDeviceSettings&) {
     al_->renderSamples = renderSamples;
     output_ = AudioOutput::Loopback;
     MakeCurrent();
-    alListenerf(AL_GAIN, masterGain_);
+    Al().alListenerf(AL_GAIN, masterGain_);
     return true;
 }
 
@@ -162,24 +170,24 @@ AudioDevice::~AudioDevice() {
     if (!al_) return;
     MakeCurrent();
     for (Voice& v : voices_)
-        if (v.source) alDeleteSources(1, &v.source);
-    for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.name);
+        if (v.source) Al().alDeleteSources(1, &v.source);
+    for (auto& [clip, buffer] : buffers_) Al().alDeleteBuffers(1, &buffer.name);
     buffers_.clear();
-    alcMakeContextCurrent(nullptr);
+    Al().alcMakeContextCurrent(nullptr);
     gCurrentContext = nullptr;
-    alcDestroyContext(al_->context);
-    alcCloseDevice(al_->device);
+    Al().alcDestroyContext(al_->context);
+    Al().alcCloseDevice(al_->device);
 }
 
 void AudioDevice::MakeCurrent() const {
     if (al_ && gCurrentContext != al_->context) {
-        alcMakeContextCurrent(al_->context);
+        Al().alcMakeContextCurrent(al_->context);
         gCurrentContext = al_->context;
     }
 }
 
 void AudioDevice::CheckError(const char* what) const {
-    const ALenum error = alGetError();
+    const ALenum error = Al().alGetError();
     if (error == AL_NO_ERROR) return;
     char line[96];
     std::snprintf(line, sizeof line, "audio: OpenAL error 0x%04x in %s", unsigned(error), what);
@@ -199,13 +207,13 @@ VoiceId AudioDevice::CreateVoice() {
     ALuint source = 0;
     if (al_) {
         MakeCurrent();
-        alGetError();
-        alGenSources(1, &source);
-        if (alGetError() != AL_NO_ERROR || source == 0) {
+        Al().alGetError();
+        Al().alGenSources(1, &source);
+        if (Al().alGetError() != AL_NO_ERROR || source == 0) {
             Log::Write("audio: OpenAL gave no more sources; a sound will not be heard");
             return kNoVoice;
         }
-        SetUpSource(source);
+        SetUpSource(Al(), source);
     }
     VoiceId id;
     if (!freeVoices_.empty()) {
@@ -227,8 +235,8 @@ void AudioDevice::DestroyVoice(VoiceId voice) {
     if (!v) return;
     if (v->source) {
         MakeCurrent();
-        alSourceStop(v->source);
-        alDeleteSources(1, &v->source);
+        Al().alSourceStop(v->source);
+        Al().alDeleteSources(1, &v->source);
     }
     *v = Voice{};  // releases the clip after its source is gone
     freeVoices_.push_back(voice);
@@ -239,7 +247,7 @@ void AudioDevice::CollectBuffers() {
     // nobody holds any more is attached nowhere and can go.
     for (auto it = buffers_.begin(); it != buffers_.end();) {
         if (it->second.clip.expired()) {
-            alDeleteBuffers(1, &it->second.name);
+            Al().alDeleteBuffers(1, &it->second.name);
             it = buffers_.erase(it);
         } else {
             ++it;
@@ -252,19 +260,19 @@ uint32_t AudioDevice::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
     if (it != buffers_.end() && it->second.clip.lock() == clip) return it->second.name;
     CollectBuffers();
     ALuint name = 0;
-    alGenBuffers(1, &name);
+    Al().alGenBuffers(1, &name);
     const ALenum format = clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     const auto samples = clip->samples();
-    alBufferData(name, format, samples.data(), ALsizei(samples.size_bytes()), clip->sampleRate());
+    Al().alBufferData(name, format, samples.data(), ALsizei(samples.size_bytes()), clip->sampleRate());
     CheckError("uploading a clip");
     buffers_[clip.get()] = Buffer{clip, name};
     return name;
 }
 
 void AudioDevice::ApplyParams(const Voice& v) {
-    alSourcef(v.source, AL_PITCH, ClampPitch(v.params.pitch));
-    alSourcef(v.source, AL_GAIN, ClampGain(v.params.gain));
-    alSourcei(v.source, AL_LOOPING, v.params.loop ? AL_TRUE : AL_FALSE);
+    Al().alSourcef(v.source, AL_PITCH, ClampPitch(v.params.pitch));
+    Al().alSourcef(v.source, AL_GAIN, ClampGain(v.params.gain));
+    Al().alSourcei(v.source, AL_LOOPING, v.params.loop ? AL_TRUE : AL_FALSE);
 }
 
 void AudioDevice::Play(VoiceId voice, std::shared_ptr<const AudioClip> clip, const VoiceParams& params) {
@@ -277,10 +285,10 @@ void AudioDevice::Play(VoiceId voice, std::shared_ptr<const AudioClip> clip, con
     v->params = params;
     if (v->source) {
         MakeCurrent();
-        alSourceStop(v->source);
-        alSourcei(v->source, AL_BUFFER, ALint(BufferFor(clip)));
+        Al().alSourceStop(v->source);
+        Al().alSourcei(v->source, AL_BUFFER, ALint(BufferFor(clip)));
         ApplyParams(*v);
-        alSourcePlay(v->source);
+        Al().alSourcePlay(v->source);
         CheckError("playing a voice");
     }
     v->clip = std::move(clip);  // only now may the previous clip go (its buffer is detached)
@@ -293,7 +301,7 @@ void AudioDevice::Stop(VoiceId voice) {
     if (!v) return;
     if (v->source) {
         MakeCurrent();
-        alSourceStop(v->source);
+        Al().alSourceStop(v->source);
     }
     v->playing = false;
     v->position = 0;
@@ -305,7 +313,7 @@ void AudioDevice::SetPitch(VoiceId voice, float pitch) {
     v->params.pitch = pitch;
     if (v->source) {
         MakeCurrent();
-        alSourcef(v->source, AL_PITCH, ClampPitch(pitch));
+        Al().alSourcef(v->source, AL_PITCH, ClampPitch(pitch));
     }
 }
 
@@ -315,7 +323,7 @@ void AudioDevice::SetGain(VoiceId voice, float gain) {
     v->params.gain = gain;
     if (v->source) {
         MakeCurrent();
-        alSourcef(v->source, AL_GAIN, ClampGain(gain));
+        Al().alSourcef(v->source, AL_GAIN, ClampGain(gain));
     }
 }
 
@@ -325,7 +333,7 @@ void AudioDevice::SetLoop(VoiceId voice, bool loop) {
     v->params.loop = loop;
     if (v->source) {
         MakeCurrent();
-        alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        Al().alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
 }
 
@@ -335,7 +343,7 @@ bool AudioDevice::IsPlaying(VoiceId voice) const {
     if (!v->source) return v->playing;
     MakeCurrent();
     ALint state = AL_STOPPED;
-    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    Al().alGetSourcei(v->source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
 
@@ -345,10 +353,10 @@ double AudioDevice::PlaybackPosition(VoiceId voice) const {
     if (!v->source) return v->playing ? v->position : 0;
     MakeCurrent();
     ALint state = AL_STOPPED;
-    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    Al().alGetSourcei(v->source, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING && state != AL_PAUSED) return 0;
     ALint frame = 0;
-    alGetSourcei(v->source, AL_SAMPLE_OFFSET, &frame);
+    Al().alGetSourcei(v->source, AL_SAMPLE_OFFSET, &frame);
     return v->clip ? double(frame) / v->clip->sampleRate() : 0;
 }
 
@@ -361,7 +369,7 @@ void AudioDevice::SetMasterGain(float gain) {
     masterGain_ = ClampGain(gain);
     if (al_) {
         MakeCurrent();
-        alListenerf(AL_GAIN, masterGain_);
+        Al().alListenerf(AL_GAIN, masterGain_);
     }
 }
 
@@ -384,9 +392,9 @@ void AudioDevice::SetPaused(bool paused) {
     // The device's own pause stops its mixer and its thread; without that extension every playing
     // voice is paused and later resumed one by one.
     const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
-    if (alcIsExtensionPresent(al_->device, "ALC_SOFT_pause_device")) {
-        if (auto fn =
-                reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(alcGetProcAddress(al_->device, name))) {
+    if (Al().alcIsExtensionPresent(al_->device, "ALC_SOFT_pause_device")) {
+        if (auto fn = reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(
+                Al().alcGetProcAddress(al_->device, name))) {
             fn(al_->device);
             return;
         }
@@ -395,9 +403,9 @@ void AudioDevice::SetPaused(bool paused) {
     for (Voice& v : voices_) {
         if (!v.inUse || !v.source) continue;
         ALint state = 0;
-        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-        if (paused && state == AL_PLAYING) alSourcePause(v.source);
-        if (!paused && state == AL_PAUSED) alSourcePlay(v.source);
+        Al().alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) Al().alSourcePause(v.source);
+        if (!paused && state == AL_PAUSED) Al().alSourcePlay(v.source);
     }
     CheckError(name);
 }

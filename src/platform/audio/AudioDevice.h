@@ -2,8 +2,8 @@
 // The audio output: an OpenAL context and the voices mixed into it.
 //
 // Three outputs:
-//   Device    the default output device (or a named one). When none opens, the device falls back to
-//             Silent with one log line.
+//   Device    the default output device (or a named one). When none opens, or the OpenAL library
+//             cannot be loaded, the device falls back to Silent with one log line.
 //   Loopback  mixes into memory through the loopback extension; nothing is heard and the mix only
 //             moves on when Render is called. For tests that measure what would be heard.
 //   Silent    no OpenAL at all (headless runs, or the fallback). Voices still play on a virtual
@@ -30,6 +30,8 @@
 
 namespace tether {
 
+struct OpenAl;
+
 enum class AudioOutput { Device, Loopback, Silent };
 
 struct AudioDeviceSettings {
@@ -38,6 +40,8 @@ struct AudioDeviceSettings {
     std::string deviceName;
     // Loopback output: mix rate in frames per second (the mix is stereo float).
     int loopbackSampleRate = 44100;
+    // Device and loopback outputs: the OpenAL library file to load; empty for the system's own.
+    std::string library;
 };
 
 using VoiceId = int32_t;
@@ -134,7 +138,10 @@ class AudioDevice {
     int sampleRate_ = 44100;
     float masterGain_ = 1;
     bool paused_ = false;
-    struct AlState;  // OpenAL device, context and entry points; null when silent
+    const OpenAl& Al() const { return *api_; }
+
+    const OpenAl* api_ = nullptr;  // the library's entry points; null when silent from the start
+    struct AlState;                // OpenAL device and context; null when silent
     std::unique_ptr<AlState> al_;
     std::vector<Voice> voices_;
     std::vector<VoiceId> freeVoices_;

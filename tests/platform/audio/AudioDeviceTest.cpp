@@ -34,11 +34,19 @@ TEST(AudioDevice, OutputsAndTheirFallbackLogLine) {
         const char* deviceName;
         AudioOutput expected;
         size_t logLines;
+        const char* library = "";  // the OpenAL library to load; the system's when empty
+        const char* logSays = "silent";
     } cases[] = {
         {"default device (null backend)", AudioOutput::Device, "", AudioOutput::Device, 0},
         {"loopback", AudioOutput::Loopback, "", AudioOutput::Loopback, 0},
         {"a device that does not exist", AudioOutput::Device, "no such device", AudioOutput::Silent, 1},
         {"headless", AudioOutput::Silent, "", AudioOutput::Silent, 1},
+#if !defined(__EMSCRIPTEN__)  // the browser build links its OpenAL: there is no file to miss
+        {"no sound library", AudioOutput::Device, "", AudioOutput::Silent, 1, "libno-such-openal.so.1",
+         "libno-such-openal.so.1 could not be loaded"},
+        {"a library that is not OpenAL", AudioOutput::Loopback, "", AudioOutput::Silent, 1, "libm.so.6",
+         "libm.so.6 has no alcOpenDevice"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -46,11 +54,13 @@ TEST(AudioDevice, OutputsAndTheirFallbackLogLine) {
         AudioDeviceSettings s;
         s.output = c.asked;
         s.deviceName = c.deviceName;
+        s.library = c.library;
         auto device = AudioDevice::Open(s);
         EXPECT_EQ(device->output(), c.expected);
         EXPECT_EQ(log.lines.size(), c.logLines);
         if (c.logLines == 1) {
             EXPECT_NE(log.lines[0].find("silent"), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines[0].find(c.logSays), std::string::npos) << log.lines[0];
         }
         // Every call works whatever the output.
         auto clip = SineClip("tone", 440, 0.1);
