@@ -10,6 +10,13 @@
 namespace tether {
 
 namespace {
+// One file; a failure is logged, naming the file.
+AudioClipLoadResult LoadWavLogged(const std::string& path) {
+    AudioClipLoadResult r = AudioClip::LoadWav(path);
+    if (!r) Log::Write("audio: " + r.error);
+    return r;
+}
+
 // Every "*.wav" file directly in `folder`, in file-name order. A file that fails is logged and listed
 // in the report, and the others still load.
 std::vector<std::shared_ptr<AudioClip>> ReadFolder(const std::string& folder, AudioFolderLoadReport& report) {
@@ -32,12 +39,11 @@ std::vector<std::shared_ptr<AudioClip>> ReadFolder(const std::string& folder, Au
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& p : files) {
-        AudioClipLoadResult r = AudioClip::LoadWav(p.string());
+        AudioClipLoadResult r = LoadWavLogged(p.string());
         if (r) {
             ++report.loaded;
             clips.push_back(std::move(r.clip));
         } else {
-            Log::Write("audio: " + r.error);
             report.errors.push_back(std::move(r.error));
         }
     }
@@ -65,11 +71,8 @@ AudioFolderLoadReport AudioClipLibrary::LoadPending() const {
 }
 
 AudioClipLoadResult AudioClipLibrary::LoadFile(const std::string& path) {
-    AudioClipLoadResult r = AudioClip::LoadWav(path);
-    if (r)
-        Add(r.clip);
-    else
-        Log::Write("audio: " + r.error);
+    AudioClipLoadResult r = LoadWavLogged(path);
+    if (r) Add(r.clip);
     return r;
 }
 
