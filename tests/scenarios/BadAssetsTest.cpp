@@ -59,7 +59,9 @@ const Damage kDamages[] = {
      "assets/scenes/Main.json: LevelManager: levelTemplates: must not be empty"},
     {"LevelWithoutLevelComponent", "levels/level_03.json", R"(\{\s*"type": "Level"[^}]*\})", "",
      "assets/scenes/Main.json: LevelManager: levelTemplates[3]: levels/level_03.json has no Level component",
-     true, "LevelManager: level template levels/level_03.json has no Level component at its root"},
+     true,
+     "LevelManager: level template 3 (levels/level_03.json) cannot be built: it has no Level component at "
+     "its root; skipped"},
     {"BootNamesNoScene", "scenes/Boot.json", R"("levelToLoad": "Main")", R"("levelToLoad": "Mian")",
      "assets/scenes/Boot.json: Boot: levelToLoad: names no scene"},
     {"UnknownShader", "materials.json", R"re(("BoardDark": \{\s*"shader": )"lit")re", R"re($1"toon")re",
@@ -152,6 +154,95 @@ TEST_P(BadAssets, TheValidatorNamesFileObjectAndFieldAndTheGameRunsOn) {
         EXPECT_FALSE(other.log.Contains(d.played ? d.played : d.expected)) << Joined(other.log.lines);
     }
 }
+
+// ---- a damaged install plays on ----
+
+struct BrokenTemplate {
+    const char* name;
+    // Makes the text of levels/line_04.json unbuildable.
+    std::string (*damage)(const std::string& text);
+    const char* reason;  // what the skip's log line gives as the reason
+};
+
+void PrintTo(const BrokenTemplate& b, std::ostream* os) {
+    *os << b.name;
+}
+
+const BrokenTemplate kBrokenTemplates[] = {
+    {"Truncated", [](const std::string& text) { return text.substr(0, text.size() / 2); },
+     "cannot be built: assets/levels/line_04.json: line "},
+    {"NoChildren",
+     [](const std::string& text) {
+         // The root's own children: the last list of the file, closed by its last two brackets.
+         const size_t open = text.find("\"children\": [");
+         const size_t close = text.rfind(']');
+         return text.substr(0, open) + "\"children\": []" + text.substr(close + 1);
+     },
+     "cannot be built: assets/levels/line_04.json: Level: children: the level has no objects to play"},
+};
+
+class BrokenLevelTemplate : public ::testing::TestWithParam<BrokenTemplate> {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(temp.path.empty());
+        dir = fs::path(temp.path) / "assets";
+        fs::copy(TETHER_ASSETS_DIR, dir, fs::copy_options::recursive);
+        const fs::path file = dir / "levels" / "line_04.json";
+        const std::string damaged = GetParam().damage(ReadText(file));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        broken = tether::testing::GameIndexOf("line_04");
+        ASSERT_GE(broken, 0);
+        ASSERT_LT(broken + 1, int(tether::testing::GameSceneLevels().size()));
+    }
+
+    test::TempFolder temp{std::string("tether_broken_template_") + GetParam().name};
+    fs::path dir;
+    int broken = -1;
+};
+
+// The player whose save stands at a broken template plays the next one, at every launch, under that
+// one's number; the save keeps the level and the coins it had until the stand-in is won, and that win
+// moves on past it.
+TEST_P(BrokenLevelTemplate, IsSkippedToTheNextOneThatCanBeBuiltAndTheSaveIsKept) {
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        GameFixture game("-", dir.string());
+        ASSERT_TRUE(game.store().SetInts({{game::LevelManager::kLevelKey, broken}, {"COINS", 120}}).ok());
+        game.Load("Main");
+        game.Step(3);
+        const std::string skipped = "LevelManager: level template " + std::to_string(broken) +
+                                    " (levels/line_04.json) cannot be built";
+        int skipLines = 0;
+        for (const std::string& line : game.log.lines)
+            if (line.find("line_04.json") != std::string::npos) {
+                ++skipLines;
+                EXPECT_NE(line.find(skipped), std::string::npos) << line;
+                EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
+            }
+        EXPECT_EQ(skipLines, 1) << Joined(game.log.lines);
+
+        auto* manager = game.world().Find("LevelManager")->GetComponent<game::LevelManager>();
+        EXPECT_EQ(manager->lastLevelIndex, broken + 1);
+        EXPECT_EQ(game::LevelManager::LEVEL, broken + 1);
+        ASSERT_NE(manager->curLevel.Get(), nullptr) << "a level is on the board";
+        game::GameController* gc = game::GameController::Instance.Get();
+        ASSERT_NE(gc, nullptr);
+        EXPECT_EQ(gc->movesCount, manager->curLevel->Moves);
+        EXPECT_GT(gc->movesCount, 0);
+        EXPECT_EQ(game.store().GetInt(game::LevelManager::kLevelKey, -1), broken);
+        EXPECT_EQ(game.store().GetInt("COINS", -1), 120);
+        if (launch == 1) {
+            gc->SetLevelComplete();
+            EXPECT_EQ(game.store().GetInt(game::LevelManager::kLevelKey, -1), broken + 2);
+            EXPECT_EQ(game.store().GetInt("COINS", -1), 170);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, BrokenLevelTemplate, ::testing::ValuesIn(kBrokenTemplates),
+                         [](const ::testing::TestParamInfo<BrokenTemplate>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A budget below one move set in code (no file to refuse) would leave the player stuck: no tap works
 // and no game-over comes. The level plays with one move, and says so once.

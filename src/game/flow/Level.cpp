@@ -9,6 +9,10 @@
 
 namespace tether::game {
 
+void Level::CheckData(const Level& self, FieldProblems& problems) {
+    if (self.transform().childCount() == 0) problems.Add("children", "the level has no objects to play");
+}
+
 void Level::OnSceneStart() {
     if (isTutorial) {
         TutorialManager* tutorials = TutorialManager::INSTANCE.Get();
