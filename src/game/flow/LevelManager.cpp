@@ -98,9 +98,10 @@ GameObject* LevelManager::LevelRoot(int32_t index, std::string& reason) {
         reason = "it has no Level component at its root";
         return nullptr;
     }
-    // A tree made in code has met no loader: its level is checked here as a file's would be.
+    // A tree made in code has met no loader: its level is checked here as a file's would be (its budget
+    // is clamped when it starts, not refused).
     FieldProblems problems;
-    FindDataProblems(*level, problems);
+    Level::CheckData(*level, problems);
     if (!problems.empty()) {
         reason = "Level on " + ObjectPath(*root) + ": " + problems.problems().front().field + ": " +
                  problems.problems().front().message;

@@ -14,7 +14,7 @@ class EndPoint : public Component {
     static constexpr const char* kTypeName = "EndPoint";
     static void Describe(FieldBuilder<EndPoint>& b) {
         b.Field<&EndPoint::thisColor>("thisColor");
-        b.Field<&EndPoint::isDoorMechanic>("isDoorMechanic");
+        b.Field<&EndPoint::isDoorMechanic>("isDoorMechanic").Required();
         b.Field<&EndPoint::targetAdditionalMechanic>("targetAdditionalMechanic");
     }
     static void CheckData(const EndPoint& e, FieldProblems& problems);

@@ -38,6 +38,7 @@ float PlanarDistance(const Vec3& a, const Vec3& b) {
 }  // namespace
 
 void ColorBase::CheckData(const ColorBase& c, FieldProblems& problems) {
+    FindSecondOfItsType(c, problems);
     if (c.detectionSteps < kMinDetectionSteps || c.detectionSteps > kMaxDetectionSteps)
         problems.Add("detectionSteps", "must be 2 to 100, not " + std::to_string(c.detectionSteps));
     if (!(c.maxChainLength > 0) || !std::isfinite(c.maxChainLength))
