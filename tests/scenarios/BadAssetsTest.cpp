@@ -62,6 +62,34 @@ const Damage kDamages[] = {
      true,
      "LevelManager: level template 3 (levels/level_03.json) cannot be built: it has no Level component at "
      "its root; skipped"},
+    // Level data that would leave a level unwinnable: left out, or set where play is impossible.
+    {"HandleMoveSpeedMissing", "levels/line_01.json", R"("moveSpeed": 2\.5,\s*)", "",
+     "assets/levels/line_01.json: Level/Base_red/Handle: moveSpeed: missing (required by Handle)"},
+    {"HandleMoveSpeedZero", "levels/line_01.json", R"("moveSpeed": 2\.5)", R"("moveSpeed": 0)",
+     "assets/levels/line_01.json: Level/Base_red/Handle: moveSpeed: must be between 0.5 and 10"},
+    {"HandleMoveSpeedNegative", "levels/line_01.json", R"("moveSpeed": 2\.5)", R"("moveSpeed": -2.5)",
+     "assets/levels/line_01.json: Level/Base_red/Handle: moveSpeed: must be between 0.5 and 10"},
+    {"HandleMoveSpeedHuge", "levels/line_01.json", R"("moveSpeed": 2\.5)", R"("moveSpeed": 1e6)",
+     "assets/levels/line_01.json: Level/Base_red/Handle: moveSpeed: must be between 0.5 and 10"},
+    {"DoorWithoutOpenDirection", "levels/line_01.json", R"("openDirection": \[[^\]]*\],\s*)", "",
+     "assets/levels/line_01.json: Level/Door: openDirection: missing (required by DoorMechanic)"},
+    {"EndPointWithoutIsDoorMechanic", "levels/line_01.json", R"("isDoorMechanic": true,\s*)", "",
+     "assets/levels/line_01.json: Level/Base_red/EndPoint: isDoorMechanic: missing (required by EndPoint)"},
+    {"LockWithoutColour", "levels/line_07.json", R"("lockMechanicColor": "[^"]*",\s*)", "",
+     "assets/levels/line_07.json: Level/Lock: lockMechanicColor: missing (required by LockMechanic)"},
+    {"ShapeWithoutHolder", "levels/level_01.json", R"(,\s*"connectedHolder": "[^"]*")", "",
+     "assets/levels/level_01.json: Level/Shapes/Shape_Corner: connectedHolder: missing (required by "
+     "ShapeObject)"},
+    {"ShapeWithNullHolder", "levels/level_01.json", R"("connectedHolder": "[^"]*")",
+     R"("connectedHolder": null)",
+     "assets/levels/level_01.json: Level/Shapes/Shape_Corner: connectedHolder: must not be empty (required "
+     "by ShapeObject)"},
+    {"TwoColorBasesOnOneObject", "levels/line_01.json", R"((\{\s*"type": "ColorBase"[^}]*\}))", "$1, $1",
+     "assets/levels/line_01.json: Level/Base_red: components[1]: a second ColorBase on one object (the first "
+     "is components[0])"},
+    {"TwoHandlesOnOneObject", "levels/line_01.json", R"((\{\s*"type": "Handle"[^}]*\}))", "$1, $1",
+     "assets/levels/line_01.json: Level/Base_red/Handle: components[5]: a second Handle on one object (the "
+     "first is components[4])"},
     {"BootNamesNoScene", "scenes/Boot.json", R"("levelToLoad": "Main")", R"("levelToLoad": "Mian")",
      "assets/scenes/Boot.json: Boot: levelToLoad: names no scene"},
     {"UnknownShader", "materials.json", R"re(("BoardDark": \{\s*"shader": )"lit")re", R"re($1"toon")re",
@@ -161,7 +189,8 @@ struct BrokenTemplate {
     const char* name;
     // Makes the text of levels/line_04.json unbuildable.
     std::string (*damage)(const std::string& text);
-    const char* reason;  // what the skip's log line gives as the reason
+    const char* reason;     // what the skip's log line gives as the reason
+    const char* validator;  // the validator's line
 };
 
 void PrintTo(const BrokenTemplate& b, std::ostream* os) {
@@ -170,7 +199,7 @@ void PrintTo(const BrokenTemplate& b, std::ostream* os) {
 
 const BrokenTemplate kBrokenTemplates[] = {
     {"Truncated", [](const std::string& text) { return text.substr(0, text.size() / 2); },
-     "cannot be built: assets/levels/line_04.json: line "},
+     "cannot be built: assets/levels/line_04.json: line ", "assets/levels/line_04.json: line "},
     {"NoChildren",
      [](const std::string& text) {
          // The root's own children: the last list of the file, closed by its last two brackets.
@@ -178,7 +207,8 @@ const BrokenTemplate kBrokenTemplates[] = {
          const size_t close = text.rfind(']');
          return text.substr(0, open) + "\"children\": []" + text.substr(close + 1);
      },
-     "cannot be built: assets/levels/line_04.json: Level: children: the level has no objects to play"},
+     "cannot be built: assets/levels/line_04.json: Level: children: the level has no objects to play",
+     "assets/levels/line_04.json: Level: children: the level has no objects to play"},
 };
 
 class BrokenLevelTemplate : public ::testing::TestWithParam<BrokenTemplate> {
@@ -204,6 +234,12 @@ class BrokenLevelTemplate : public ::testing::TestWithParam<BrokenTemplate> {
 // one's number; the save keeps the level and the coins it had until the stand-in is won, and that win
 // moves on past it.
 TEST_P(BrokenLevelTemplate, IsSkippedToTheNextOneThatCanBeBuiltAndTheSaveIsKept) {
+    {
+        GameFixture game("-", dir.string());
+        std::vector<std::string> errors;
+        EXPECT_GE(game.engine().ValidateAssets(errors), 1);
+        EXPECT_TRUE(AnyStartsWith(errors, GetParam().validator)) << Joined(errors);
+    }
     for (int launch = 0; launch < 2; ++launch) {
         SCOPED_TRACE("launch " + std::to_string(launch));
         GameFixture game("-", dir.string());
