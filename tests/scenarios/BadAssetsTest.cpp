@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <regex>
 #include <sstream>
@@ -111,19 +112,30 @@ std::string ReadText(const fs::path& p) {
     return s.str();
 }
 
+// The shipped assets copied into `temp`, with the text of `file` (relative to assets/) replaced by
+// `damage` of it. Returns the copy's assets folder.
+fs::path DamagedCopy(const test::TempFolder& temp, const std::string& file,
+                     const std::function<std::string(const std::string&)>& damage) {
+    const fs::path dir = fs::path(temp.path) / "assets";
+    fs::copy(TETHER_ASSETS_DIR, dir, fs::copy_options::recursive);
+    const std::string damaged = damage(ReadText(dir / file));
+    std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << damaged;
+    return dir;
+}
+
 class BadAssets : public ::testing::TestWithParam<Damage> {
   protected:
     void SetUp() override {
         ASSERT_FALSE(temp.path.empty());
-        dir = fs::path(temp.path) / "assets";
-        fs::copy(TETHER_ASSETS_DIR, dir, fs::copy_options::recursive);
-        const fs::path file = dir / GetParam().file;
-        const std::string text = ReadText(file);
-        const std::string damaged =
-            std::regex_replace(text, std::regex(GetParam().pattern), GetParam().replacement,
-                               std::regex_constants::format_first_only);
-        ASSERT_NE(damaged, text) << "the pattern no longer matches " << GetParam().file;
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        bool matched = false;
+        dir = DamagedCopy(temp, GetParam().file, [&](const std::string& text) {
+            std::string damaged =
+                std::regex_replace(text, std::regex(GetParam().pattern), GetParam().replacement,
+                                   std::regex_constants::format_first_only);
+            matched = damaged != text;
+            return damaged;
+        });
+        ASSERT_TRUE(matched) << "the pattern no longer matches " << GetParam().file;
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -215,11 +227,7 @@ class BrokenLevelTemplate : public ::testing::TestWithParam<BrokenTemplate> {
   protected:
     void SetUp() override {
         ASSERT_FALSE(temp.path.empty());
-        dir = fs::path(temp.path) / "assets";
-        fs::copy(TETHER_ASSETS_DIR, dir, fs::copy_options::recursive);
-        const fs::path file = dir / "levels" / "line_04.json";
-        const std::string damaged = GetParam().damage(ReadText(file));
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        dir = DamagedCopy(temp, "levels/line_04.json", GetParam().damage);
         broken = tether::testing::GameIndexOf("line_04");
         ASSERT_GE(broken, 0);
         ASSERT_LT(broken + 1, int(tether::testing::GameSceneLevels().size()));
