@@ -271,6 +271,8 @@ TEST_P(BrokenLevelTemplate, IsSkippedToTheNextOneThatCanBeBuiltAndTheSaveIsKept)
         ASSERT_NE(manager->curLevel.Get(), nullptr) << "a level is on the board";
         game::GameController* gc = game::GameController::Instance.Get();
         ASSERT_NE(gc, nullptr);
+        ASSERT_NE(gc->levelText.Get(), nullptr);
+        EXPECT_EQ(gc->levelText->text(), "Level " + std::to_string(broken + 2)) << "the stand-in's own number";
         EXPECT_EQ(gc->movesCount, manager->curLevel->Moves);
         EXPECT_GT(gc->movesCount, 0);
         EXPECT_EQ(game.store().GetInt(game::LevelManager::kLevelKey, -1), broken);
