@@ -78,6 +78,7 @@ void ColorBase::OnSceneStart() {
     if (!Usable()) return;
     InitializeLine();
     handle->AssociateColorBase(this);
+    lineCollider->AssociateColorBase(this);
     previousHandlePosition = HandlePosition();
     StoreOtherBases();
     StoreObstacles();
@@ -395,7 +396,7 @@ void ColorBase::BreakChain(Vec2 intersectionPoint) {
     SpendMove();
     fakeChainManager->Break(intersectionPoint);
     InitializeLine();
-    handle->ResetHandle();
+    ResetHandle();
     if (isValid) Raise(onColorBaseBrokenAtPosition, Vec3(intersectionPoint.x, 0, intersectionPoint.y));
     isValid = false;
     UnlitLitPillars();
@@ -405,12 +406,19 @@ void ColorBase::BreakChain(Vec2 intersectionPoint) {
 void ColorBase::BreakChain() {
     if (!Usable()) return;
     fakeChainManager->OldBreak();
-    handle->ResetHandle();
+    ResetHandle();
     isValid = false;
     Raise(onColorBaseBroken);
     UnlitLitPillars();
     InitializeLine();
     CheckOccupiedFalseEndpoint();
+}
+
+void ColorBase::ResetHandle() {
+    // The handle jumps home; it does not swing there. The sweep of the update that its reset runs
+    // starts at home, or the reset line would wrap whatever lay between the old place and home.
+    previousHandlePosition = handle->initialPosition;
+    handle->ResetHandle();
 }
 
 void ColorBase::CheckOccupiedFalseEndpoint() {

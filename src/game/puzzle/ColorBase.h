@@ -135,6 +135,8 @@ class ColorBase : public Component {
     bool Usable() const;
     Pillar* PillarOfChild(size_t i) const;
     void SpendMove();
+    // Puts the handle back at its initial position after a break.
+    void ResetHandle();
     Vec3 HandlePosition() const;
 
     mutable bool inert_ = false;

@@ -18,17 +18,33 @@ class LineCollider : public Component {
 
     Ref<LineRenderer> line;
 
+    // The base whose line this is (set by the base when the scene starts).
+    void AssociateColorBase(ColorBase* _colorBase) { colorBase_ = _colorBase; }
+
     // True when a segment of `line` crosses a segment of another base's linePoints; the first such
     // crossing (this line's segment order, then base order, then the other line's segment order)
     // breaks that base at the crossing point and ends the search.
     //
+    // One crossing of two lines breaks once. A line that still crosses the other's reset line after
+    // the break counts as crossing (the result is true) but breaks nothing, in either direction,
+    // until an update of either line finds the two apart; a finger held on the far side, or dragged
+    // along the other line, would otherwise break it again on every frame.
+    //
     // A break resets the crossed base's line, and that reset runs its own line update; the crossing
-    // test of an update nested in a break finds nothing, so that two lines that still cross after the
-    // reset do not break each other back and forth without end.
+    // test of an update nested in a break breaks nothing and reports nothing, so that a reset line
+    // that crosses a third line does not set off a chain of breaks.
     bool IsIntersecting(const std::vector<Ref<ColorBase>>& otherBases);
 
   private:
+    bool StillCrossing(const ColorBase* other) const;
+    void Remember(ColorBase* other);
+    void Forget(const ColorBase* other);
+
     static inline int breakDepth_ = 0;
+    Ref<ColorBase> colorBase_;
+    // The bases whose line crossed this one at a break between the two and that no update of either
+    // line has found apart from it since.
+    std::vector<Ref<ColorBase>> stillCrossing_;
 };
 
 }  // namespace tether::game
