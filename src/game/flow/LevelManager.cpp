@@ -38,10 +38,6 @@ int32_t LevelManager::AdvanceLevel() {
     return LEVEL;
 }
 
-void LevelManager::IncreaseLevel() {
-    StoreSetInt(world(), kLevelKey, AdvanceLevel());
-}
-
 void LevelManager::DestroyCurrentLevel() {
     Transform& t = transform();
     if (t.childCount() == 0) return;
@@ -101,7 +97,7 @@ Task LevelManager::SpawnLevelSequence() {
     const int32_t index = ChooseTemplateIndex(LEVEL, count, world().random());
     lastLevelIndex = index;
     curLevel = Build(index);
-    if (OnLevelSpawned.HasSubscribers()) OnLevelSpawned.Raise();
+    OnLevelSpawned.Raise();
     if (loader* bridge = loader::INSTANCE.Get())
         bridge->LogLevelLevelStarted(StoreGetInt(world(), kLevelKey, 0));
 }
@@ -119,7 +115,7 @@ Task LevelManager::RebuildSequence() {
     co_await WaitEndOfFrame{};
     if (lastLevelIndex < 0 || size_t(lastLevelIndex) >= levelTemplates.size()) co_return;
     curLevel = Build(lastLevelIndex);
-    if (OnLevelSpawned.HasSubscribers()) OnLevelSpawned.Raise();
+    OnLevelSpawned.Raise();
 }
 
 Task LevelManager::RetrySequence() {

@@ -11,7 +11,7 @@
 namespace tether::game {
 
 class LockMechanic : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "LockMechanic";
     static constexpr float kKeyTurnSeconds = 0.5f;
     static constexpr float kKeyJumpSeconds = 1.2f;
@@ -40,17 +40,17 @@ public:
     void DoUnlock(const Color& handleColor);
     void HideLock();
 
-protected:
+  protected:
     void OnCreated() override;
 };
 
 // The key of a lock: reports a handle's bump to the lock two levels up.
 class KeyOBJ : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "KeyOBJ";
     static void Describe(FieldBuilder<KeyOBJ>&) {}
 
-protected:
+  protected:
     void OnContactBegan(const Contact& contact) override;
 };
 

@@ -67,7 +67,7 @@ bool LineCollider::IsIntersecting(const std::vector<Ref<ColorBase>>& otherBases)
             if (StillCrossing(other)) continue;
             char text[64];
             std::snprintf(text, sizeof text, "(%.2f, %.2f)", double(p.x), double(p.y));
-            Log::Write(std::string("Intersection Point : ") + text);
+            Log::Info(std::string("Intersection Point : ") + text);
             ++breakDepth_;
             other->BreakChain(p);
             --breakDepth_;
