@@ -18,6 +18,7 @@
 using namespace tether;
 using namespace tether::game;
 using tether::testing::GameFixture;
+using tether::testing::LevelPart;
 using tether::testing::StartOneLevel;
 
 namespace {
@@ -26,13 +27,6 @@ int LogCount(GameFixture& game, const std::string& prefix) {
     int n = 0;
     for (const std::string& l : game.log.lines) n += l.rfind(prefix, 0) == 0;
     return n;
-}
-
-template <class T>
-T& Part(GameFixture& game, const std::string& path) {
-    GameObject* o = game.world().Find("LevelManager/Level/" + path);
-    EXPECT_NE(o, nullptr) << path;
-    return *o->GetComponent<T>();
 }
 
 int Moves() {
@@ -56,10 +50,10 @@ class HeldCrossing : public ::testing::Test {
     }
     // Blue's line as it rests: its base to its handle's start.
     std::vector<Vec3> BlueAtRest() {
-        const game::Handle& h = Part<game::Handle>(game, "Base_blue/Handle");
+        const game::Handle& h = LevelPart<game::Handle>(game, "Base_blue/Handle");
         return {blue().transform().position(), h.initialPosition};
     }
-    ColorBase& blue() { return Part<ColorBase>(game, "Base_blue"); }
+    ColorBase& blue() { return LevelPart<ColorBase>(game, "Base_blue"); }
 
     GameFixture game;
     tether::testing::line::LineLevel touches{game};
@@ -110,8 +104,8 @@ TEST(LengthBreak, TheChainLinksAndLabelShowTheResetLine) {
     StartOneLevel(game, "line_02");
     game.Step(40);
     tether::testing::line::LineLevel touches{game};
-    ColorBase& red = Part<ColorBase>(game, "Base_red");
-    const game::Handle& handle = Part<game::Handle>(game, "Base_red/Handle");
+    ColorBase& red = LevelPart<ColorBase>(game, "Base_red");
+    const game::Handle& handle = LevelPart<game::Handle>(game, "Base_red/Handle");
     const int moves = Moves();
     touches.Down(-0.5f, -2.3f);
     touches.DragLine(-0.5f, -2.3f, -3, 1.2f, 30);
@@ -124,7 +118,7 @@ TEST(LengthBreak, TheChainLinksAndLabelShowTheResetLine) {
     EXPECT_EQ(red.GetLinePoints(), reset);
     EXPECT_EQ(red.line->positions(), reset);
     // Every link lies on the reset line.
-    const Transform& links = Part<FakeChainManager>(game, "Base_red/Chain").linksParent->transform();
+    const Transform& links = LevelPart<FakeChainManager>(game, "Base_red/Chain").linksParent->transform();
     ASSERT_GT(links.childCount(), 0u);
     for (size_t i = 0; i < links.childCount(); ++i) {
         const Vec3 p = links.GetChild(i)->position();
