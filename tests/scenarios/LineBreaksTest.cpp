@@ -88,13 +88,19 @@ TEST_F(HeldCrossing, ASlowDragAlongTheCrossedLineBreaksItOnceUntilTheLinesComeAp
     EXPECT_EQ(Moves(), moves - 2);
 }
 
-TEST_F(HeldCrossing, TheCrossedBaseDraggedWhileStillCrossedBreaksNothingBack) {
+TEST_F(HeldCrossing, TheCrossedBaseDraggedAcrossTheOtherLineBreaksItOnce) {
     touches.Up(3, -2.75f);
-    // Blue's handle picked up and moved a little, its line still across red's.
+    game::Handle& red = LevelPart<game::Handle>(game, "Base_red/Handle");
+    ASSERT_GT(red.transform().position().x, 2) << "red rests beyond blue's line";
+    // Blue's handle picked up and moved a little: its line crosses red's, and red breaks, once.
     touches.Down(2, -2.3f);
     touches.DragLine(2, -2.3f, 2.1f, -2.1f, 20);
-    EXPECT_EQ(LogCount(game, "Intersection Point : "), 1);
-    EXPECT_EQ(Moves(), moves - 1);
+    game.Step(30);
+    EXPECT_EQ(LogCount(game, "Intersection Point : "), 2);
+    EXPECT_EQ(Moves(), moves - 2);
+    EXPECT_EQ(red.transform().position(), red.initialPosition);
+    touches.Up(2.1f, -2.1f);
+    EXPECT_EQ(Moves(), moves - 2);
 }
 
 // line_02: the red handle dragged up-left into the block's corner, then swept fast to the right past

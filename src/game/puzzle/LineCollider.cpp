@@ -47,12 +47,15 @@ bool LineCollider::IsIntersecting(const std::vector<Ref<ColorBase>>& otherBases)
     ColorBase* self = colorBase_.Get();
 
     // Lines that crossed at a break and have come apart since: their next crossing breaks again.
-    // Asked also in an update nested in a break, whose line has just been reset.
-    for (size_t k = stillCrossing_.size(); k-- > 0;) {
-        ColorBase* other = stillCrossing_[k].Get();
-        if (other && Crosses(own, other->GetLinePoints())) continue;
-        stillCrossing_.erase(stillCrossing_.begin() + std::ptrdiff_t(k));
-        if (LineCollider* theirs = other ? other->lineCollider.Get() : nullptr) theirs->Forget(self);
+    // Asked also in an update nested in a break, whose line has just been reset, and of the other
+    // bases that remember this line, since either line moving can part them.
+    std::erase_if(stillCrossing_,
+                  [&](const Ref<ColorBase>& r) { return !r || !Crosses(own, r->GetLinePoints()); });
+    for (const Ref<ColorBase>& ref : otherBases) {
+        LineCollider* theirs = ref ? ref->lineCollider.Get() : nullptr;
+        if (self && theirs && theirs != this && theirs->StillCrossing(self) &&
+            !Crosses(own, ref->GetLinePoints()))
+            theirs->Forget(self);
     }
     if (breakDepth_ > 0) return false;
 
@@ -71,12 +74,9 @@ bool LineCollider::IsIntersecting(const std::vector<Ref<ColorBase>>& otherBases)
             ++breakDepth_;
             other->BreakChain(p);
             --breakDepth_;
-            // Its reset line may still lie across this one: the two stay crossed until one of them
-            // moves clear.
-            if (self && Crosses(own, other->GetLinePoints())) {
-                Remember(other);
-                if (LineCollider* theirs = other->lineCollider.Get()) theirs->Remember(self);
-            }
+            // Its reset line may still lie across this one: this line does not break it again until
+            // the two have come apart.
+            if (Crosses(own, other->GetLinePoints())) Remember(other);
             return true;
         }
     }

@@ -25,10 +25,11 @@ class LineCollider : public Component {
     // crossing (this line's segment order, then base order, then the other line's segment order)
     // breaks that base at the crossing point and ends the search.
     //
-    // One crossing of two lines breaks once. A line that still crosses the other's reset line after
-    // the break counts as crossing (the result is true) but breaks nothing, in either direction,
-    // until an update of either line finds the two apart; a finger held on the far side, or dragged
-    // along the other line, would otherwise break it again on every frame.
+    // A crossing breaks the crossed base once: while this line still crosses that base's reset line
+    // it counts as crossing (the result is true) but does not break it again, until an update of
+    // either line finds the two apart; a finger held on the far side, or dragged along the other
+    // line, would otherwise break it on every frame. The crossed base's own drag across this line
+    // breaks this one, as any crossing does.
     //
     // A break resets the crossed base's line, and that reset runs its own line update; the crossing
     // test of an update nested in a break breaks nothing and reports nothing, so that a reset line
@@ -42,8 +43,8 @@ class LineCollider : public Component {
 
     static inline int breakDepth_ = 0;
     Ref<ColorBase> colorBase_;
-    // The bases whose line crossed this one at a break between the two and that no update of either
-    // line has found apart from it since.
+    // The bases this line broke whose reset line it still crossed, and that no update of either line
+    // has found apart from it since.
     std::vector<Ref<ColorBase>> stillCrossing_;
 };
 
