@@ -41,7 +41,7 @@ void Level::OnSceneStart() {
 void Level::CheckForLevelComplete() {
     validColorBases += 1;
     if (validColorBases < colorBasesAmount) return;
-    if (onLevelComplete.HasSubscribers()) onLevelComplete.Raise();
+    onLevelComplete.Raise();
     if (GameObject* o = ObjToDisableOnComplete.Get()) o->SetActive(false);
 }
 

@@ -39,10 +39,6 @@ int32_t LevelManager::AdvanceLevel() {
     return LEVEL;
 }
 
-void LevelManager::IncreaseLevel() {
-    StoreSetInt(world(), kLevelKey, AdvanceLevel());
-}
-
 void LevelManager::DestroyCurrentLevel() {
     Transform& t = transform();
     if (t.childCount() == 0) return;
@@ -155,7 +151,7 @@ Task LevelManager::SpawnLevelSequence() {
     if (index > chosen && LEVEL == chosen) LEVEL = index;
     lastLevelIndex = index;
     curLevel = Build(index);
-    if (OnLevelSpawned.HasSubscribers()) OnLevelSpawned.Raise();
+    OnLevelSpawned.Raise();
     if (loader* bridge = loader::INSTANCE.Get())
         bridge->LogLevelLevelStarted(StoreGetInt(world(), kLevelKey, 0));
 }
@@ -175,7 +171,7 @@ Task LevelManager::RebuildSequence() {
     co_await WaitEndOfFrame{};
     if (lastLevelIndex < 0 || size_t(lastLevelIndex) >= levelTemplates.size()) co_return;
     curLevel = Build(lastLevelIndex);
-    if (OnLevelSpawned.HasSubscribers()) OnLevelSpawned.Raise();
+    OnLevelSpawned.Raise();
 }
 
 Task LevelManager::RetrySequence() {

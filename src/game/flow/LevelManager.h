@@ -38,10 +38,8 @@ class LevelManager : public Component {
     Ref<Level> curLevel;
 
     void SpawnLevel();
-    // Moves LEVEL on by one (it saturates at the largest index instead of wrapping) and writes it.
-    void IncreaseLevel();
-    // Moves LEVEL on as IncreaseLevel does, without writing it: for a caller that writes the new index
-    // (returned) in one transaction with what goes with it.
+    // Moves LEVEL on by one (it saturates at the largest index instead of wrapping), without writing
+    // it: the caller writes the new index (returned) in one transaction with what goes with it.
     int32_t AdvanceLevel();
     static int32_t LevelAfter(int32_t level);
     int32_t GetLevel() const { return LEVEL; }

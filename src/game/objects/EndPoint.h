@@ -25,8 +25,6 @@ class EndPoint : public Component {
     bool isDoorMechanic = false;
     Ref<GameObject> targetAdditionalMechanic;
 
-    // The door of targetAdditionalMechanic, when isDoorMechanic. Doors are not built yet: until they
-    // are, these only note the call in the log.
     // The door of targetAdditionalMechanic, opened or closed; nothing without one (the data check and
     // the validator report it).
     void OpenDoor();
