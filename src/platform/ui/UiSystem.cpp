@@ -255,7 +255,7 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
         // Texture pixels to virtual pixels, or to font pixels for a placed label.
         const float perTexel = float(label->fontSize) / float(pixels);
         if (!label->faceCamera) {
-            SubmitPlacedWorldText(*label, *tex, perTexel, render);
+            SubmitPlacedWorldText(*label, *tex, perTexel, render, world.time().frameCount);
             continue;
         }
         const Vec2 size = Vec2(float(tex->width()), float(tex->height())) * perTexel;
@@ -271,17 +271,35 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
 }
 
 void UiSystem::SubmitPlacedWorldText(const WorldText& label, const Texture& tex, float perTexel,
-                                     RenderSystem& render) {
+                                     RenderSystem& render, uint64_t frame) {
     const float unitsPerPixel = label.worldHeight / float(label.fontSize) * perTexel;
     const Transform& t = label.transform();
-    const Vec3 halfRight = t.right() * (float(tex.width()) * unitsPerPixel * 0.5f);
-    const Vec3 halfUp = t.up() * (float(tex.height()) * unitsPerPixel * 0.5f);
-    const Vec3 centre = t.position();
-    WorldQuad quad;
-    quad.corners[0] = centre - halfRight - halfUp;
-    quad.corners[1] = centre + halfRight - halfUp;
-    quad.corners[2] = centre + halfRight + halfUp;
-    quad.corners[3] = centre - halfRight + halfUp;
+    const Vec3 right = t.right(), up = t.up(), centre = t.position();
+    auto quadOf = [&](Vec2 texels) {
+        const Vec3 halfRight = right * (texels.x * unitsPerPixel * 0.5f);
+        const Vec3 halfUp = up * (texels.y * unitsPerPixel * 0.5f);
+        WorldQuad quad;
+        quad.corners[0] = centre - halfRight - halfUp;
+        quad.corners[1] = centre + halfRight - halfUp;
+        quad.corners[2] = centre + halfRight + halfUp;
+        quad.corners[3] = centre - halfRight + halfUp;
+        return quad;
+    };
+    const Vec2 textTexels(float(tex.width()), float(tex.height()));
+    if (label.plate.a > 0) {
+        const float pad = std::max(0.0f, label.platePadding) / perTexel;
+        Vec2 plate = textTexels + Vec2(2 * pad);
+        plate.x = std::max(plate.x, plate.y);
+        // The mask at the label's texel size: as sharp as its text.
+        if (const Texture* mask =
+                shapes_.Get(render, ImageShape::RoundedRectangle, plate, plate.y * 0.5f, 0, frame)) {
+            WorldQuad quad = quadOf(plate);
+            quad.color = label.plate;
+            quad.texture = const_cast<Texture*>(mask);
+            render.SubmitWorldQuad(quad);
+        }
+    }
+    WorldQuad quad = quadOf(textTexels);
     quad.color = label.color;
     quad.texture = const_cast<Texture*>(&tex);
     render.SubmitWorldQuad(quad);

@@ -114,9 +114,10 @@ class UiSystem : public System {
     void Visit(GameObject* object);
     void SubmitWorldTexts(World& world, RenderSystem& render);
     // A label keeping its object's rotation: a quad in the scene, already rasterised into `tex`.
-    // `perTexel`: font pixels per texture pixel (the label is rasterised at the window's scale).
+    // `perTexel`: font pixels per texture pixel (the label is rasterised at the window's scale). Its
+    // plate, if it has one, goes first, in the same plane: quads in the scene are drawn in order.
     void SubmitPlacedWorldText(const WorldText& label, const Texture& tex, float perTexel,
-                               RenderSystem& render);
+                               RenderSystem& render, uint64_t frame);
     void SubmitElement(const Element& element, RenderSystem& render, uint64_t frame);
     bool SubmitText(Text& text, const RectTransform* rect, RenderSystem& render);
     // The font library's default, asked for once per LateUpdate, when a label first needs it.
