@@ -14,6 +14,7 @@
 #include "game/chains/ChainLengthDisplayManager.h"
 #include "game/chains/FakeChainManager.h"
 #include "game/puzzle/ColorBase.h"
+#include "platform/core/DataCheck.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
@@ -62,13 +63,6 @@ std::vector<Color> Backdrops(const GameObject& obj) {
     return out;
 }
 
-std::string PathOf(const GameObject& obj) {
-    std::string path = obj.name();
-    for (const Transform* t = obj.transform().parent(); t; t = t->parent())
-        path = t->gameObject().name() + "/" + path;
-    return path;
-}
-
 TEST(HudContrast, RelativeLuminanceContrastOfTheKnownPairs) {
     // The formula itself, on pairs with published values.
     EXPECT_NEAR(Contrast(Color(1, 1, 1, 1), Color(0, 0, 0, 1)), 21.0, 1e-9);
@@ -103,7 +97,7 @@ TEST(HudContrast, EveryTextOfTheGameSceneReachesFourAndAHalfToOne) {
                 Color back = grounds[g];
                 for (auto it = layers.rbegin(); it != layers.rend(); ++it) back = Over(*it, back);
                 const double ratio = Contrast(Over(text->color, back), back);
-                EXPECT_GE(ratio, kMinContrast) << PathOf(text->gameObject()) << " \"" << text->text()
+                EXPECT_GE(ratio, kMinContrast) << ObjectPath(text->gameObject()) << " \"" << text->text()
                                                << "\" on ground " << g << (on ? "" : ", settings off");
             }
         }

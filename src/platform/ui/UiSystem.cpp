@@ -35,11 +35,6 @@ namespace {
 
 constexpr Color kShadowColor{0, 0, 0, 0.38f};
 
-// The pixel size a label of `fontSize` virtual pixels is rasterised at (RenderSystem::RasterScale).
-int RasterPixels(int fontSize, float scale) {
-    return std::max(1, int(std::lround(float(fontSize) * scale)));
-}
-
 Color Multiply(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -227,6 +222,41 @@ void UiSystem::SceneUnloading(World&) {
     while (pressCount_ > 0) ReleasePress(pressCount_ - 1);
 }
 
+int RasterPixels(int fontSize, float scale) {
+    return std::max(1, int(std::lround(float(fontSize) * scale)));
+}
+
+UiRect TextScreenRect(const Text& text, const UiLayout& layout, Vec2 texels, int pixels, float scale) {
+    const UiRect box = layout.screen;
+    const Vec2 unscaled = texels * (float(text.fontSize) / float(pixels));
+    Vec2 size = unscaled * glm::abs(layout.toScreen.scale);
+    if (box.width() > 0 && size.x > box.width()) size *= box.width() / size.x;  // shrink to fit
+    Vec2 min;
+    switch (AlignmentColumn(text.alignment)) {
+        case 0:
+            min.x = box.min.x;
+            break;
+        case 2:
+            min.x = box.max.x - size.x;
+            break;
+        default:
+            min.x = box.center().x - size.x * 0.5f;
+    }
+    switch (AlignmentRow(text.alignment)) {
+        case 0:
+            min.y = box.max.y - size.y;
+            break;
+        case 2:
+            min.y = box.min.y;
+            break;
+        default:
+            min.y = box.center().y - size.y * 0.5f;
+    }
+    // Whole window pixels keep unscaled glyphs sharp (the texture has the window's scale).
+    if (size.x == unscaled.x) min = glm::floor(min * scale + Vec2(0.5f)) / scale;
+    return {min, min + size};
+}
+
 // ---- drawing ----
 
 void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
@@ -315,43 +345,15 @@ bool UiSystem::SubmitText(Text& text, const RectTransform* rt, RenderSystem& ren
         text.raster_.Update(render, *font, text.text_, pixels, LineAlignmentOf(text.alignment));
     if (!tex) return false;
     if (!rt) return false;
-    const UiLayout layout = rt->Layout();
-    const UiRect box = layout.screen;
-    const UiAffine m = layout.toScreen;
-    const Vec2 unscaled =
-        Vec2(float(tex->width()), float(tex->height())) * (float(text.fontSize) / float(pixels));
-    Vec2 size = unscaled * glm::abs(m.scale);
-    if (box.width() > 0 && size.x > box.width()) size *= box.width() / size.x;  // shrink to fit
-    Vec2 min;
-    switch (AlignmentColumn(text.alignment)) {
-        case 0:
-            min.x = box.min.x;
-            break;
-        case 2:
-            min.x = box.max.x - size.x;
-            break;
-        default:
-            min.x = box.center().x - size.x * 0.5f;
-    }
-    switch (AlignmentRow(text.alignment)) {
-        case 0:
-            min.y = box.max.y - size.y;
-            break;
-        case 2:
-            min.y = box.min.y;
-            break;
-        default:
-            min.y = box.center().y - size.y * 0.5f;
-    }
-    // Whole window pixels keep unscaled glyphs sharp (the texture has the window's scale).
-    if (size.x == unscaled.x) min = glm::floor(min * scale + Vec2(0.5f)) / scale;
+    const UiRect at =
+        TextScreenRect(text, rt->Layout(), Vec2(float(tex->width()), float(tex->height())), pixels, scale);
     if (text.shadow) {
-        const Vec2 offset{0, -std::max(2.0f, size.y * 0.05f)};
+        const Vec2 offset{0, -std::max(2.0f, at.height() * 0.05f)};
         Color shadow = kShadowColor;
         shadow.a *= text.color.a;
-        render.SubmitOverlayRect(min + offset, min + offset + size, shadow, tex);
+        render.SubmitOverlayRect(at.min + offset, at.max + offset, shadow, tex);
     }
-    render.SubmitOverlayRect(min, min + size, text.color, tex);
+    render.SubmitOverlayRect(at.min, at.max, text.color, tex);
     return true;
 }
 
