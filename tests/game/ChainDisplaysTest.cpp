@@ -100,12 +100,12 @@ TEST(ChainLengthDisplays, ShowTheRemainingLengthTruncatedTowardZero) {
     game.Step();
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(LabelText(game, i), cases[i].shown) << "chain " << i;
-    // The labels follow the line every frame; under one unit left they turn red.
-    auto color = [&](size_t i) {
-        return Labels(game).GetChild(i)->gameObject().GetComponent<WorldText>()->color;
-    };
-    EXPECT_TRUE(ColorsEqual(color(2), Color(0.85f, 0.1f, 0.1f, 1))) << "-0.1 left";
+    // The labels follow the line every frame; under one unit left their plates turn red, the text stays.
+    auto label = [&](size_t i) { return Labels(game).GetChild(i)->gameObject().GetComponent<WorldText>(); };
+    auto color = [&](size_t i) { return label(i)->plate; };
+    EXPECT_TRUE(ColorsEqual(color(2), Color(0.78f, 0.16f, 0.16f, 1))) << "-0.1 left";
     EXPECT_FALSE(ColorsEqual(color(0), color(2))) << "4.4 left";
+    EXPECT_TRUE(ColorsEqual(label(0)->color, label(2)->color));
     Chain(game, 0).line->SetPositions(std::vector<Vec3>{{0, 0, 0}, {1, 0, 0}});
     game.Step();
     EXPECT_EQ(LabelText(game, 0), "11");

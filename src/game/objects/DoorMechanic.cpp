@@ -2,6 +2,7 @@
 
 #include "platform/core/DataCheck.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/ui/UiSystem.h"
 
 namespace tether::game {
 
@@ -17,6 +18,22 @@ void DoorMechanic::OnCreated() {
     initialPos = doorToOpen->transform().localPosition();
     if (auto* panel = doorToOpen->GetComponent<MeshRenderer>()) panel->material().SetColor(curColor);
     if (switchMesh) switchMesh->material().SetColor(Color::White());
+    if (UiSystem* ui = world().GetSystem<UiSystem>()) {
+        symbolsToken_ = ui->settings().onSymbolsChanged.Subscribe(this, &DoorMechanic::ShowSwitch);
+        subscribed_ = true;
+        ShowSwitch(ui->settings().symbolsOn());
+    }
+}
+
+void DoorMechanic::OnDestroyed() {
+    // The systems outlive every component of their world, so the settings are still there.
+    if (!subscribed_) return;
+    if (UiSystem* ui = world().GetSystem<UiSystem>())
+        ui->settings().onSymbolsChanged.Unsubscribe(symbolsToken_);
+}
+
+void DoorMechanic::ShowSwitch(bool symbolsOn) {
+    if (switchMesh) switchMesh->SetEnabled(symbolsOn);
 }
 
 void DoorMechanic::OpenDoor() {
