@@ -154,27 +154,23 @@ GameObject* Find(GameFixture& game, const std::string& path) {
 
 }  // namespace
 
-// line_07: a blue lock whose key stands in the way of both handles. The red handle bumps it and
-// nothing happens (the key stays solid); the blue one opens it once: the key jumps, lock and key
-// vanish when the jump ends, the ball drops.
-TEST(LocksAndKeys, OnlyTheLocksColourOpensItAndOnlyOnce) {
+// line_07: a blue lock under the ball, its key in the only gap of the wall between the blue handle and
+// its ring. Another colour opens nothing; the blue handle bumps the key and opens the lock once (the key
+// jumps, lock and key vanish when the jump ends); the ball still waits for the trapdoor under the lock,
+// which the blue ring beyond the wall opens.
+TEST(LocksAndKeys, OnlyTheLocksColourOpensItOnceAndTheRingBeyondLetsTheBallGo) {
     GameFixture game;
     StartOneLevel(game, "line_07");
     auto* lock = Find(game, "Lock")->GetComponent<LockMechanic>();
     GameObject* key = Find(game, "Lock/Keys/Key");
     const Vec3 keyAt = key->transform().position();
-    // Red pushes into the key from its left (the key holds it back), then goes out of the way.
-    Transform& red = Find(game, "Base_red/Handle")->transform();
-    Drag(game, {{-1.5f, -2.3f}, {0.2f, -0.5f}, {1.5f, 1.0f}});
-    EXPECT_LT(red.position().x, 1.2f)
-        << "the key is solid: the handle stops at its face, short of the target";
-    EXPECT_GT(red.position().x, 0.5f) << "the red handle reached the key";
+    lock->DoUnlock(Color(0xe8 / 255.0f, 0x48 / 255.0f, 0x4f / 255.0f));  // the red of the line levels
     EXPECT_FALSE(lock->isAlreadyUnlocked) << "a red bump opens no blue lock";
     EXPECT_LT(glm::length(key->transform().position() - keyAt), 1e-4f);
-    Drag(game, {{red.position().x, red.position().z}, {-0.2f, -1.0f}});
     EXPECT_EQ(game.Plays("general_0_lock_open"), 0);
-    Drag(game, {{1.5f, -2.3f}, {1.5f, 0.4f}, {1.5f, 0.6f}});
-    EXPECT_TRUE(lock->isAlreadyUnlocked);
+    Transform& blue = Find(game, "Base_blue/Handle")->transform();
+    Drag(game, {{0.75f, -2.3f}, {0.75f, -0.5f}});
+    EXPECT_TRUE(lock->isAlreadyUnlocked) << "the blue handle reached the key";
     EXPECT_EQ(game.Plays("general_0_lock_open"), 1);
     lock->DoUnlock(lock->lockMechanicColor);  // a second bump
     EXPECT_EQ(game.Plays("general_0_lock_open"), 1);
@@ -183,7 +179,11 @@ TEST(LocksAndKeys, OnlyTheLocksColourOpensItAndOnlyOnce) {
     EXPECT_FALSE(Find(game, "Lock/LockBody")->activeSelf());
     EXPECT_FALSE(key->activeSelf());
     EXPECT_EQ(game.Plays("general_1_lock_vanish"), 1);
-    for (int i = 0; i < 120 && !Completed(); ++i) game.Step();
+    game.StepSeconds(1.0);
+    EXPECT_FALSE(Completed()) << "the trapdoor under the lock is still shut";
+    Drag(game, {{blue.position().x, blue.position().z}, {0.75f, 2.4f}});
+    EXPECT_TRUE(Find(game, "Base_blue")->GetComponent<ColorBase>()->IsValid());
+    for (int i = 0; i < 180 && !Completed(); ++i) game.Step();
     EXPECT_TRUE(Completed());
 }
 

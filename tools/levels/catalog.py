@@ -14,7 +14,7 @@ P5 = [(0, 0), (1, 0), (0, 1), (1, 1), (0, 2)]
 
 LEVELS = [
     # One piece, one turn: learn the tap.
-    Level("level_01", 5, 7, [Piece("Corner", (2, 3), L3, 1, CORAL)], spare_moves=2, tutorial=True),
+    Level("level_01", 5, 7, [Piece("Corner", (2, 3), L3, 1, CORAL)], spare_moves=1, tutorial=True),
     # One piece that needs two turns.
     Level("level_02", 5, 7, [Piece("Tee", (2, 3), T4, 2, TEAL)], spare_moves=1),
     # Two pieces far apart, four turns in all.

@@ -39,7 +39,7 @@ def level_01():
 
 
 def level_02():
-    lv = LineLevel("line_02", moves=2, comment="The line wraps the block it swings into.")
+    lv = LineLevel("line_02", teaches=("wrap",), moves=2, comment="The line wraps the block it swings into.")
     lv.obstacle("Block", (-0.5, 0), (4, 1))
     lv.trapdoor("Door", (-0.5, 3.5), "red", open_dir=(-1, 0))
     lv.ball("Ball", (-0.5, 3.5))
@@ -48,16 +48,19 @@ def level_02():
 
 
 def level_03():
-    lv = LineLevel("line_03", moves=2, comment="Posts in the way light up where the line wraps them.")
+    lv = LineLevel("line_03", teaches=("posts",), moves=2,
+                   comment="The only way within the chain's length runs round the post, which lights where the line "
+                           "wraps it; the way round the block's far end is too long.")
+    lv.obstacle("Block", (1.9, 0.8), (6.2, 0.6))
     lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(1, 0))
     lv.ball("Ball", (0.5, 3.5))
-    lv.base("red", at=(0.5, -3.2), handle=(0.5, -2.3), end=(0.5, 2.4), max_length=10, end_opens="Door",
-            pillars=[(0.5, -0.9), (0.3, 1.0)])
-    return lv, [("drag", [(0.5, -2.3), (1.6, -1.2), (1.4, 0.0), (-0.8, 0.4), (-0.8, 1.8), (0.5, 2.4)])]
+    lv.base("red", at=(-1.0, -3.2), handle=(-1.0, -2.3), end=(0.5, 2.2), max_length=8.5, end_opens="Door",
+            pillars=[(-1.6, 0.8)])
+    return lv, [("drag", [(-1.0, -2.3), (-2.3, -0.2), (-2.3, 1.6), (0.5, 2.2)])]
 
 
 def level_04():
-    lv = LineLevel("line_04", moves=3, comment="Two lines, two doors over one ball: neither line may cross the other.")
+    lv = LineLevel("line_04", teaches=("crossing",), moves=3, comment="Two lines, two doors over one ball: neither line may cross the other.")
     lv.trapdoor("DoorRed", (2.5, 3.5), "red", open_dir=(-1, 0))
     lv.trapdoor("DoorBlue", (2.5, 3.5), "blue", open_dir=(0, -1), lower=True)
     lv.ball("Ball", (2.5, 3.5))
@@ -69,7 +72,7 @@ def level_04():
 
 
 def level_05():
-    lv = LineLevel("line_05", moves=2, comment="Around the long side the chain is too short: go round the near end.")
+    lv = LineLevel("line_05", teaches=("length",), moves=2, comment="Around the long side the chain is too short: go round the near end.")
     lv.obstacle("Block", (1.0, 0.0), (3.0, 0.8))
     lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(1, 0))
     lv.ball("Ball", (0.5, 3.5))
@@ -78,9 +81,10 @@ def level_05():
 
 
 def level_06():
-    lv = LineLevel("line_06", moves=3, comment="The blue ring opens the gate that the red handle must pass.")
-    lv.obstacle("WallLeft", (-1.5, 1.0), (3.0, 0.5))
-    lv.obstacle("WallRight", (2.25, 1.0), (1.5, 0.5))
+    lv = LineLevel("line_06", teaches=("gate",), moves=3, comment="The blue ring opens the gate that the red handle must pass.")
+    # The walls run past the board's sides: no way round them.
+    lv.obstacle("WallLeft", (-2.5, 1.0), (5.0, 0.5))
+    lv.obstacle("WallRight", (3.25, 1.0), (3.5, 0.5))
     lv.wall_door("Gate", (1.0, 1.0), (1.0, 0.5), "blue", switch_at=(-1.0, -1.5))
     lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(-1, 0))
     lv.ball("Ball", (0.5, 3.5))
@@ -90,17 +94,21 @@ def level_06():
 
 
 def level_07():
-    lv = LineLevel("line_07", moves=2, comment="Only the handle of the lock's colour opens it: bump the key.")
-    lv.lock("Lock", (-1.5, 3.5), "blue", key_at=(1.5, 1.0), jump_to=(2.6, 3.6))
+    lv = LineLevel("line_07", teaches=("lock",), moves=2,
+                   comment="The key stands in the only gap of the wall: the blue handle bumps it, the lock under the "
+                           "ball opens, and the blue ring beyond opens the trapdoor under it.")
+    lv.obstacle("WallLeft", (-2.375, 0.0), (5.25, 0.5))
+    lv.obstacle("WallRight", (3.125, 0.0), (3.75, 0.5))
+    lv.lock("Lock", (-1.5, 3.5), "blue", key_at=(0.75, 0.0), jump_to=(-2.4, 1.8))
+    lv.trapdoor("Door", (-1.5, 3.5), "blue", open_dir=(0, -1), lower=True, cut=False, switch_at=(-0.3, 3.5))
     lv.ball("Ball", (-1.5, 3.5))
-    lv.base("red", at=(-1.5, -3.2), handle=(-1.5, -2.3), end=(-2.3, 0.5), max_length=8)
-    lv.base("blue", at=(1.5, -3.2), handle=(1.5, -2.3), end=(2.3, -0.5), max_length=8)
-    # Let go by the blue ring, the handle snaps onto it: one move.
-    return lv, [("drag", [(1.5, -2.3), (1.5, 0.4), (1.5, 0.6)])]
+    lv.base("blue", at=(0.75, -3.2), handle=(0.75, -2.3), end=(0.75, 2.4), max_length=8, end_opens="Door")
+    # The first drag stops at the key and opens the lock; the second takes the ring: one move.
+    return lv, [("drag", [(0.75, -2.3), (0.75, -0.5)], 0), ("drag", [(0.75, -0.55), (0.75, 2.4)])]
 
 
 def level_08():
-    lv = LineLevel("line_08", moves=2, width=6, height=14,
+    lv = LineLevel("line_08", teaches=("camera",), moves=2, width=6, height=14,
                    comment="A long board: when the handle passes the middle the camera glides up to its far end.")
     lv.trapdoor("Door", (-0.5, 6.5), "green", open_dir=(1, 0))
     lv.ball("Ball", (-0.5, 6.5))
@@ -112,7 +120,7 @@ def level_08():
 
 
 def level_09():
-    lv = LineLevel("line_09", moves=3,
+    lv = LineLevel("line_09", teaches=("mixed",), moves=3,
                    comment="A door under the slot: open it with the line first, then the turned piece drops.")
     lv.piece("Bar", (0.5, 1.5), [(-1, 0), (0, 0), (1, 0)], 1, "sky")
     lv.trapdoor("SlotDoor", (0.5, 1.5), "red", open_dir=(0, 1), size=(3, 1), cut=False, switch_at=(-1.8, 2.6))
@@ -121,9 +129,9 @@ def level_09():
 
 
 def level_10():
-    lv = LineLevel("line_10", moves=3, comment="The bar blocks the gap: turn it away, then pull the line through.")
-    lv.obstacle("WallLeft", (-1.75, 0.5), (2.5, 0.5))
-    lv.obstacle("WallRight", (2.25, 0.5), (1.5, 0.5))
+    lv = LineLevel("line_10", teaches=("mixed",), moves=3, comment="The bar blocks the gap: turn it away, then pull the line through.")
+    lv.obstacle("WallLeft", (-2.75, 0.5), (4.5, 0.5))
+    lv.obstacle("WallRight", (3.25, 0.5), (3.5, 0.5))
     lv.piece("Bar", (0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "lime", counts=False)
     lv.trapdoor("Door", (0.5, 3.5), "blue", open_dir=(-1, 0))
     lv.ball("Ball", (0.5, 3.5))
@@ -132,53 +140,61 @@ def level_10():
 
 
 def level_11():
-    lv = LineLevel("line_11", moves=2, comment="Two posts to wrap on a short chain.")
+    lv = LineLevel("line_11", teaches=("posts",), moves=2,
+                   comment="Two blocks, a post at the near end of each: the short chain reaches the ring only round "
+                           "both posts.")
     lv.trapdoor("Door", (2.5, 3.5), "green", open_dir=(-1, 0))
     lv.ball("Ball", (2.5, 3.5))
-    lv.obstacle("Block", (1.0, 1.0), (3.0, 0.6))
-    lv.base("green", at=(-2.0, -3.2), handle=(-2.0, -2.3), end=(2.0, 2.5), max_length=10.5, end_opens="Door",
-            pillars=[(-1.0, -1.0), (-0.7, 1.3)])
-    return lv, [("drag", [(-2.0, -2.3), (-0.2, -1.6), (-0.2, -0.4), (-1.6, 0.2), (-1.6, 1.9), (0.0, 2.3),
-                          (2.0, 2.5)])]
+    lv.obstacle("BlockLow", (1.9, -1.0), (6.2, 0.6))
+    lv.obstacle("BlockHigh", (-1.9, 1.2), (6.2, 0.6))
+    lv.base("green", at=(-1.0, -3.2), handle=(-1.0, -2.3), end=(0.5, 2.9), max_length=11, end_opens="Door",
+            pillars=[(-1.6, -1.0), (1.6, 1.2)])
+    return lv, [("drag", [(-1.0, -2.3), (-2.3, -1.6), (-2.3, -0.2), (2.3, 0.3), (2.3, 2.1), (0.5, 2.9)])]
 
 
 def level_12():
-    lv = LineLevel("line_12", moves=3, comment="Blue opens the gate for red; red's ring lets the ball go.")
-    lv.obstacle("WallLeft", (-2.0, 0.0), (2.0, 0.5))
-    lv.obstacle("WallRight", (1.75, 0.0), (2.5, 0.5))
+    lv = LineLevel("line_12", teaches=("gate",), moves=3, comment="Blue opens the gate for red; red's ring lets the ball go.")
+    lv.obstacle("WallLeft", (-3.0, 0.0), (4.0, 0.5))
+    lv.obstacle("WallRight", (2.75, 0.0), (4.5, 0.5))
     lv.wall_door("Gate", (-0.5, 0.0), (1.0, 0.5), "blue", switch_at=(-2.5, -1.0))
     lv.trapdoor("Door", (-2.5, 3.5), "red", open_dir=(1, 0))
     lv.ball("Ball", (-2.5, 3.5))
     lv.obstacle("Post", (-1.5, 2.0), (0.6, 0.6))
     lv.base("blue", at=(-2.5, -3.2), handle=(-2.5, -2.3), end=(-2.2, -1.2), max_length=4, end_opens="Gate")
-    lv.base("red", at=(1.5, -3.2), handle=(1.5, -2.3), end=(-2.3, 2.3), max_length=10, end_opens="Door")
+    lv.base("red", at=(1.5, -3.2), handle=(1.5, -2.3), end=(-2.3, 2.3), max_length=8.5, end_opens="Door")
     return lv, [("drag", [(-2.5, -2.3), (-2.2, -1.2)]),
                 ("drag", [(1.5, -2.3), (-0.5, -0.8), (-0.5, 1.0), (-0.5, 2.6), (-2.3, 2.3)])]
 
 
 def level_13():
-    lv = LineLevel("line_13", moves=3, comment="Green holds the lock's way clear; blue bumps the key.")
-    lv.lock("Lock", (2.5, 3.5), "blue", key_at=(1.5, 2.0), jump_to=(-2.6, 3.6))
-    lv.ball("Ball", (2.5, 3.5))
-    lv.wall_door("Gate", (1.0, 0.5), (1.0, 0.5), "green", switch_at=(-2.5, -0.8))
-    lv.obstacle("WallLeft", (-1.25, 0.5), (3.5, 0.5))
-    lv.obstacle("WallRight", (2.25, 0.5), (1.5, 0.5))
-    lv.base("green", at=(-2.5, -3.2), handle=(-2.5, -2.3), end=(-2.2, -1.0), max_length=4, end_opens="Gate")
-    lv.base("blue", at=(1.0, -3.2), handle=(1.0, -2.3), end=(-1.5, 2.5), max_length=9)
-    return lv, [("drag", [(-2.5, -2.3), (-2.2, -1.0)]), ("drag", [(1.0, -2.3), (1.0, 1.6), (1.5, 1.6)], 0)]
+    lv = LineLevel("line_13", teaches=("gate", "lock"), moves=3,
+                   comment="Green opens the gate in the low wall; blue passes it, bumps the key in the high wall's gap "
+                           "and takes its ring, which opens the trapdoor under the lock.")
+    lv.lock("Lock", (-2.5, 3.5), "blue", key_at=(1.0, 1.2), jump_to=(2.4, 2.6))
+    lv.trapdoor("Door", (-2.5, 3.5), "blue", open_dir=(1, 0), lower=True, cut=False, switch_at=(-1.3, 3.5))
+    lv.ball("Ball", (-2.5, 3.5))
+    lv.wall_door("Gate", (1.0, -0.8), (1.0, 0.5), "green", switch_at=(-2.5, -2.0))
+    lv.obstacle("LowLeft", (-2.25, -0.8), (5.5, 0.5))
+    lv.obstacle("LowRight", (3.25, -0.8), (3.5, 0.5))
+    lv.obstacle("HighLeft", (-2.125, 1.2), (5.75, 0.5))
+    lv.obstacle("HighRight", (3.375, 1.2), (3.75, 0.5))
+    lv.base("green", at=(-2.5, -3.2), handle=(-2.5, -2.3), end=(-2.2, -1.8), max_length=4, end_opens="Gate")
+    lv.base("blue", at=(1.0, -3.2), handle=(1.0, -2.3), end=(1.0, 3.2), max_length=9, end_opens="Door")
+    return lv, [("drag", [(-2.5, -2.3), (-2.2, -1.8)]), ("drag", [(1.0, -2.3), (1.0, 0.6)], 0),
+                ("drag", [(1.0, 0.55), (1.0, 3.2)])]
 
 
 def level_14():
-    lv = LineLevel("line_14", moves=5,
+    lv = LineLevel("line_14", teaches=("mixed",), moves=5,
                    comment="Two doors under one slot: both rings must be taken before the corner, turned twice, can drop.")
     lv.piece("Corner", (-1.5, 1.5), [(0, 0), (1, 0), (0, 1)], 2, "violet")
     lv.trapdoor("SlotDoor", (-1.0, 2.0), "red", open_dir=(0, -1), size=(2, 2), cut=False, switch_at=(-2.6, 0.6))
     lv.trapdoor("SlotDoorLow", (-1.0, 2.0), "blue", open_dir=(1, 0), size=(2, 2), cut=False, lower=True,
                 switch_at=(0.3, 0.6))
-    lv.base("red", at=(-2.0, -3.2), handle=(-2.0, -2.3), end=(-2.5, 0.2), max_length=5, end_opens="SlotDoor")
+    lv.base("red", at=(-2.0, -3.2), handle=(-2.0, -2.3), end=(-2.5, -0.5), max_length=5, end_opens="SlotDoor")
     lv.obstacle("Block", (1.5, 0.0), (2.0, 0.6))
     lv.base("blue", at=(1.5, -3.2), handle=(1.5, -2.3), end=(1.5, 2.5), max_length=8, end_opens="SlotDoorLow")
-    return lv, [("drag", [(-2.0, -2.3), (-2.5, 0.2)]), ("drag", [(1.5, -2.3), (2.7, -1.0), (2.7, 1.0), (1.5, 2.5)]),
+    return lv, [("drag", [(-2.0, -2.3), (-2.5, -0.5)]), ("drag", [(1.5, -2.3), (2.7, -1.0), (2.7, 1.0), (1.5, 2.5)]),
                 ("tap", (-1.5, 1.5)), ("tap", (-1.5, 1.5))]
 
 

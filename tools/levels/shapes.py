@@ -192,33 +192,54 @@ class Level:
         new[i] = None if all(self.unsupported(c) for c in p.cells(done)) else done
         return tuple(new), False
 
+    def taps(self, node):
+        """(piece tapped, next node) for every tap from search node (turns done, piece falling) that
+        strikes nothing: strikes are never useful."""
+        s, falling = node
+        for i, v in enumerate(s):
+            if v is None or v >= 8:
+                continue
+            n, struck = self.step(s, i, falling)
+            if not struck:
+                yield i, (n, i if n[i] is None else None)
+
     def solve(self):
-        """Shortest list of taps (piece indices) that drops every piece when tapped briskly; strikes are
-        never useful. A search state is the turns done and the piece the last tap dropped, if any."""
+        """Shortest list of taps (piece indices) that drops every piece when tapped briskly. A search
+        state is the turns done and the piece the last tap dropped, if any."""
         start = (tuple(0 for _ in self.pieces), None)
         prev = {start: None}
         queue = deque([start])
         while queue:
             node = queue.popleft()
-            s, falling = node
-            if all(v is None for v in s):
+            if all(v is None for v in node[0]):
                 taps = []
                 while prev[node] is not None:
                     node, i = prev[node]
                     taps.append(i)
                 return list(reversed(taps))
-            for i, v in enumerate(s):
-                if v is None or v >= 8:
-                    continue
-                n, struck = self.step(s, i, falling)
-                if struck:
-                    continue
-                nxt = (n, i if n[i] is None else None)
+            for i, nxt in self.taps(node):
                 if nxt in prev:
                     continue
                 prev[nxt] = (node, i)
                 queue.append(nxt)
         raise ValueError(f"{self.name}: no solution")
+
+    def plans_within(self, budget):
+        """(winning tap orders of at most `budget` taps, search nodes reachable within it)."""
+        counts = {(tuple(0 for _ in self.pieces), None): 1}
+        seen = set(counts)
+        wins = 0
+        for _ in range(budget):
+            nxt = {}
+            for node, ways in counts.items():
+                if all(v is None for v in node[0]):
+                    continue
+                for _, n in self.taps(node):
+                    nxt[n] = nxt.get(n, 0) + ways
+            counts = nxt
+            seen.update(nxt)
+            wins += sum(ways for (s, _), ways in nxt.items() if all(v is None for v in s))
+        return wins, len(seen)
 
     def strikes_in_naive_order(self):
         """How many taps of the naive order (each piece turned to its slot, first to last) strike."""
