@@ -4,9 +4,12 @@
 
 #include <array>
 
+#include "ShippedLevels.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "ShippedLevels.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiFlowKit.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -64,6 +67,31 @@ TEST(BoardFrame, EveryShippedBoardLiesInsideItsFrameOnScreen) {
                 EXPECT_TRUE(Inside(frame, corner, 8))
                     << "level " << index + 1 << ": " << tile.name() << " corner at (" << corner.x << ", "
                     << corner.y << ")";
+        }
+    }
+}
+
+// The first view of every level shows its whole board, frame and all, between the moves panel above it
+// and the toggles below it: nothing of the play area starts under the HUD.
+TEST(BoardFrame, EveryShippedBoardStartsClearOfTheHud) {
+    const auto levels = tether::testing::GameSceneLevels();
+    for (int index = 0; index < int(levels.size()); ++index) {
+        GameFixture game;
+        ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
+        game.Load("Main");
+        game.Step(2);
+        const Camera* cam = Camera::Main(game.world());
+        const GameObject* pit = game.world().Find("LevelManager/Level/Pit");
+        const GameObject* moves = game.world().Find("GameplayCanvas/MovesPanel");
+        const Button* toggle = UiFlowKit::Instance()->soundToggle();
+        ASSERT_TRUE(cam && pit && moves && toggle) << levels[size_t(index)];
+        const float below = moves->GetComponent<RectTransform>()->ScreenRect().min.y;
+        const float above = toggle->gameObject().GetComponent<RectTransform>()->ScreenRect().max.y;
+        for (const Vec2& corner : TopFaceOnScreen(*cam, *pit)) {
+            EXPECT_LT(corner.y, below)
+                << levels[size_t(index)] << ": the board's far edge is under the moves panel";
+            EXPECT_GT(corner.y, above)
+                << levels[size_t(index)] << ": the board's near edge is under the toggles";
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "game/objects/DoorMechanic.h"
 #include "game/objects/LockMechanic.h"
 #include "game/puzzle/ColorBase.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFlowKit.h"
@@ -239,4 +240,27 @@ TEST_P(LineLevelSolution, BadPlaySpendsTheBudgetAndFailsTheLevel) {
     EXPECT_LE(GameController::Instance->movesCount, 0);
     EXPECT_FALSE(GameController::Instance->alreadyLevelComplete);
     EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored);
+}
+
+// line_08: a handle held in the camera volume does not move the view (the handle stays under the
+// finger); the glide starts once the finger lifts.
+TEST(CameraGlide, TheViewWaitsForTheFingerToLift) {
+    GameFixture game;
+    StartOneLevel(game, "line_08");
+    Transform& camera = Camera::Main(game.world())->transform();
+    const Vec3 first = camera.position();
+    Transform& green = Find(game, "Base_green/Handle")->transform();
+    tether::testing::line::LineLevel touches(game);
+    touches.Down(-0.5f, -4.3f);
+    touches.DragLine(-0.5f, -4.3f, -1.6f, -1.2f, 50);
+    touches.DragLine(-1.6f, -1.2f, -1.6f, 2.2f, 50);
+    game.Step(60);
+    EXPECT_EQ(camera.position(), first) << "the view holds still while the finger is down";
+    EXPECT_NEAR(green.position().x, -1.6f, 0.1f);
+    EXPECT_NEAR(green.position().z, 2.2f, 0.2f)
+        << "the handle is under the finger (0.35 over the plane), in the volume";
+    touches.Up(-1.6f, 2.2f);
+    game.StepSeconds(1.0);
+    EXPECT_NEAR(camera.position().z, -3.0f, 1e-3f) << "the glide ran after the finger lifted";
+    EXPECT_NEAR(green.position().z, 2.2f, 0.2f) << "the handle stayed where it was let go";
 }

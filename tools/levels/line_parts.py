@@ -420,6 +420,11 @@ class LineLevel:
                            {"type": "CameraVolume", "camTargetPos": v3(*target),
                             "camTweenSettings": {"duration": duration, "ease": "InOutSine"}}]})
 
+    def first_view(self, position):
+        """The level's own first view: the main camera starts at `position` (for a board that the game
+        scene's camera does not frame whole)."""
+        self.children.append({"name": "FirstView", "components": [{"type": "LevelCamera", "position": v3(*position)}]})
+
     def build(self):
         level = {"type": "Level", "Moves": self.moves}
         if self.tutorial is not None:

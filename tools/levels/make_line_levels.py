@@ -108,16 +108,18 @@ def level_07():
 
 
 def level_08():
-    lv = LineLevel("line_08", teaches=("camera",), moves=2, width=6, height=14,
-                   comment="A long board: when the handle passes the middle the camera glides up to its far end.")
-    lv.trapdoor("Door", (-0.5, 6.5), "green", open_dir=(1, 0))
-    lv.ball("Ball", (-0.5, 6.5))
-    lv.obstacle("Block", (0.5, 1.0), (3.0, 0.8))
-    lv.camera_volume("LookAhead", (0, 2.2), (6, 1.0), target=(0, 13.6, -1.6))
-    lv.base("green", at=(-0.5, -4.2), handle=(-0.5, -3.3), end=(-0.5, 5.3), max_length=13, end_opens="Door")
-    lv.physical_chain("Base_green")
-    return lv, [("drag", [(-0.5, -3.3), (-1.6, -0.2), (-1.6, 2.4), (-0.5, 5.3)])]
-
+    lv = LineLevel("line_08", teaches=("camera",), moves=2, width=6, height=12,
+                   comment="A long board, seen whole at first, clear of the panels above and the buttons below; "
+                           "once the handle has passed the middle and is let go, the view glides in on the far end.")
+    # The game scene's camera frames z -5.1 .. 5.0 clear of the panels at its height of 13.6; from 18.6
+    # and further back the whole board (and its frame, z -6.6 .. 6.6) is clear of them.
+    lv.first_view((0, 18.6, -7.6))
+    lv.trapdoor("Door", (-0.5, 5.5), "green", open_dir=(1, 0))
+    lv.ball("Ball", (-0.5, 5.5))
+    lv.obstacle("Block", (0.5, 0.5), (3.0, 0.8))
+    lv.camera_volume("LookAhead", (0, 2.2), (8, 1.0), target=(0, 13.6, -3.0))
+    lv.base("green", at=(-0.5, -5.2), handle=(-0.5, -4.3), end=(-0.5, 4.3), max_length=12, end_opens="Door")
+    return lv, [("drag", [(-0.5, -4.3), (-1.6, -1.2), (-1.6, 1.4), (-0.5, 4.3)])]
 
 def level_09():
     lv = LineLevel("line_09", teaches=("mixed",), moves=3,
