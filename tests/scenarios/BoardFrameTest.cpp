@@ -77,9 +77,7 @@ TEST(BoardFrame, EveryShippedBoardStartsClearOfTheHud) {
     const auto levels = tether::testing::GameSceneLevels();
     for (int index = 0; index < int(levels.size()); ++index) {
         GameFixture game;
-        ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
-        game.Load("Main");
-        game.Step(2);
+        tether::testing::StartAtStoredIndex(game, index);
         const Camera* cam = Camera::Main(game.world());
         const GameObject* pit = game.world().Find("LevelManager/Level/Pit");
         const GameObject* moves = game.world().Find("GameplayCanvas/MovesPanel");

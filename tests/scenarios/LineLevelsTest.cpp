@@ -12,6 +12,7 @@
 #include "game/chains/GoalManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/TutorialManager.h"
 #include "game/objects/DoorMechanic.h"
 #include "game/objects/LockMechanic.h"
 #include "game/puzzle/ColorBase.h"
@@ -124,6 +125,8 @@ TEST_P(LineLevelSolution, RecordedDragsCompleteTheLevel) {
     for (int i = 0; i < 25 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::LevelComplete; ++i)
         game.Step();
     EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::LevelComplete) << entry.name;
+    EXPECT_EQ(tether::testing::GoalsLeftOnPanel(game), 0)
+        << entry.name << ": won with the goal panel showing work left";
     EXPECT_EQ(gc->movesCount, entry.budget - entry.shortest);
     EXPECT_FALSE(gc->alreadyFailed);
     EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored + 1);
@@ -237,6 +240,8 @@ TEST_P(LineLevelSolution, BadPlaySpendsTheBudgetAndFailsTheLevel) {
     for (int i = 0; i < 30 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::GameOver; ++i)
         game.Step();
     EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::GameOver) << GetParam();
+    EXPECT_GT(tether::testing::GoalsLeftOnPanel(game), 0)
+        << GetParam() << ": lost with the goal panel at zero";
     EXPECT_LE(GameController::Instance->movesCount, 0);
     EXPECT_FALSE(GameController::Instance->alreadyLevelComplete);
     EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored);
@@ -263,4 +268,48 @@ TEST(CameraGlide, TheViewWaitsForTheFingerToLift) {
     game.StepSeconds(1.0);
     EXPECT_NEAR(camera.position().z, -3.0f, 1e-3f) << "the glide ran after the finger lifted";
     EXPECT_NEAR(green.position().z, 2.2f, 0.2f) << "the handle stayed where it was let go";
+}
+
+// ---- teaching each new thing once ----
+
+namespace {
+
+// The overlays of the tutorial manager that are showing.
+std::vector<std::string> ShownTutorials() {
+    std::vector<std::string> out;
+    if (TutorialManager* tutorials = TutorialManager::INSTANCE.Get())
+        for (auto& t : tutorials->tutorials)
+            if (t && t->activeInHierarchy()) out.push_back(t->name());
+    return out;
+}
+
+}  // namespace
+
+// The first level that brings a thing shows its one line; no other level shows it (or any other).
+TEST(TeachOnce, EachNewThingHasItsLineOnItsFirstLevelOnly) {
+    const std::vector<std::pair<std::string, std::string>> first = {
+        {"level_01", "Tutorial"},     {"line_01", "TutorialLine"},     {"line_02", "TutorialWrap"},
+        {"line_03", "TutorialPosts"}, {"line_04", "TutorialCrossing"}, {"line_05", "TutorialLength"},
+        {"line_06", "TutorialGate"},  {"line_07", "TutorialLock"},     {"line_08", "TutorialCamera"},
+        {"line_09", "TutorialMixed"}};
+    const auto levels = tether::testing::GameSceneLevels();
+    for (int index = 0; index < int(levels.size()); ++index) {
+        GameFixture game;
+        tether::testing::StartAtStoredIndex(game, index);
+        std::vector<std::string> expected;
+        for (const auto& [level, overlay] : first)
+            if (level == levels[size_t(index)]) expected.push_back(overlay);
+        EXPECT_EQ(ShownTutorials(), expected) << levels[size_t(index)];
+    }
+}
+
+// The line stays while the player reads it and goes with the first move spent.
+TEST(TeachOnce, TheLineGoesWithTheFirstMove) {
+    GameFixture game;
+    tether::testing::StartAtStoredIndex(game, tether::testing::GameIndexOf("line_02"));
+    game.StepSeconds(2);
+    EXPECT_EQ(ShownTutorials(), std::vector<std::string>{"TutorialWrap"});
+    Drag(game, {{-0.5f, -2.3f}, {2.2f, -1.3f}, {2.3f, 1.3f}, {-0.5f, 2.2f}});
+    EXPECT_EQ(GameController::Instance->movesCount, 1);
+    EXPECT_TRUE(ShownTutorials().empty());
 }

@@ -485,13 +485,13 @@ def solve(lv, teaches=(), budget=None):
     res.avoids = {}
     for t in teaches:
         res.avoids[t] = avoiding_plan(lv, s, plans, t, res.budget)
-    # The goal panel counts every base until it is valid: a win with a base not valid shows work left,
-    # a state with every base valid but no win shows none.
-    res.won_with_work_left = next((p for p in plans if any(st != "valid" for st, _ in p[-1][1][0])), None)
-    res.done_but_not_won = next((st for st in s.reachable(res.budget)
-                                 if s.m.bases and all(b[0] == "valid" for b in st[0]) and not s.won(st)
-                                 and not any(True for c, _, _ in s.actions(st) if c == 0)
-                                 and not s.m.pieces), None)
+    # The goal panel counts every base until it is valid and every piece until it drops: a win with
+    # one of them left shows work left; a state with none left but no win shows none.
+    def left(state):
+        return sum(b[0] != "valid" for b in state[0]) + sum(t is not None for t in state[2])
+
+    res.won_with_work_left = next((p for p in plans if left(p[-1][1])), None)
+    res.done_but_not_won = next((st for st in s.reachable(res.budget) if not left(st) and not s.won(st)), None)
     return res
 
 

@@ -39,7 +39,7 @@ def level_01():
 
 
 def level_02():
-    lv = LineLevel("line_02", teaches=("wrap",), moves=2, comment="The line wraps the block it swings into.")
+    lv = LineLevel("line_02", teaches=("wrap",), moves=2, tutorial=2, comment="The line wraps the block it swings into.")
     lv.obstacle("Block", (-0.5, 0), (4, 1))
     lv.trapdoor("Door", (-0.5, 3.5), "red", open_dir=(-1, 0))
     lv.ball("Ball", (-0.5, 3.5))
@@ -49,7 +49,7 @@ def level_02():
 
 def level_03():
     lv = LineLevel("line_03", teaches=("posts",), moves=2,
-                   comment="The only way within the chain's length runs round the post, which lights where the line "
+                   tutorial=3, comment="The only way within the chain's length runs round the post, which lights where the line "
                            "wraps it; the way round the block's far end is too long.")
     lv.obstacle("Block", (1.9, 0.8), (6.2, 0.6))
     lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(1, 0))
@@ -60,7 +60,7 @@ def level_03():
 
 
 def level_04():
-    lv = LineLevel("line_04", teaches=("crossing",), moves=3, comment="Two lines, two doors over one ball: neither line may cross the other.")
+    lv = LineLevel("line_04", teaches=("crossing",), moves=3, tutorial=5, comment="Two lines, two doors over one ball: neither line may cross the other.")
     lv.trapdoor("DoorRed", (2.5, 3.5), "red", open_dir=(-1, 0))
     lv.trapdoor("DoorBlue", (2.5, 3.5), "blue", open_dir=(0, -1), lower=True)
     lv.ball("Ball", (2.5, 3.5))
@@ -72,7 +72,7 @@ def level_04():
 
 
 def level_05():
-    lv = LineLevel("line_05", teaches=("length",), moves=2, comment="Around the long side the chain is too short: go round the near end.")
+    lv = LineLevel("line_05", teaches=("length",), moves=2, tutorial=4, comment="Around the long side the chain is too short: go round the near end.")
     lv.obstacle("Block", (1.0, 0.0), (3.0, 0.8))
     lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(1, 0))
     lv.ball("Ball", (0.5, 3.5))
@@ -81,7 +81,7 @@ def level_05():
 
 
 def level_06():
-    lv = LineLevel("line_06", teaches=("gate",), moves=3, comment="The blue ring opens the gate that the red handle must pass.")
+    lv = LineLevel("line_06", teaches=("gate",), moves=3, tutorial=6, comment="The blue ring opens the gate that the red handle must pass.")
     # The walls run past the board's sides: no way round them.
     lv.obstacle("WallLeft", (-2.5, 1.0), (5.0, 0.5))
     lv.obstacle("WallRight", (3.25, 1.0), (3.5, 0.5))
@@ -95,7 +95,7 @@ def level_06():
 
 def level_07():
     lv = LineLevel("line_07", teaches=("lock",), moves=2,
-                   comment="The key stands in the only gap of the wall: the blue handle bumps it, the lock under the "
+                   tutorial=7, comment="The key stands in the only gap of the wall: the blue handle bumps it, the lock under the "
                            "ball opens, and the blue ring beyond opens the trapdoor under it.")
     lv.obstacle("WallLeft", (-2.375, 0.0), (5.25, 0.5))
     lv.obstacle("WallRight", (3.125, 0.0), (3.75, 0.5))
@@ -109,7 +109,7 @@ def level_07():
 
 def level_08():
     lv = LineLevel("line_08", teaches=("camera",), moves=2, width=6, height=12,
-                   comment="A long board, seen whole at first, clear of the panels above and the buttons below; "
+                   tutorial=8, comment="A long board, seen whole at first, clear of the panels above and the buttons below; "
                            "once the handle has passed the middle and is let go, the view glides in on the far end.")
     # The game scene's camera frames z -5.1 .. 5.0 clear of the panels at its height of 13.6; from 18.6
     # and further back the whole board (and its frame, z -6.6 .. 6.6) is clear of them.
@@ -123,7 +123,7 @@ def level_08():
 
 def level_09():
     lv = LineLevel("line_09", teaches=("mixed",), moves=3,
-                   comment="A door under the slot: open it with the line first, then the turned piece drops.")
+                   tutorial=9, comment="A door under the slot: open it with the line first, then the turned piece drops.")
     lv.piece("Bar", (0.5, 1.5), [(-1, 0), (0, 0), (1, 0)], 1, "sky")
     lv.trapdoor("SlotDoor", (0.5, 1.5), "red", open_dir=(0, 1), size=(3, 1), cut=False, switch_at=(-1.8, 2.6))
     lv.base("red", at=(-1.5, -3.2), handle=(-1.5, -2.3), end=(-1.8, 1.6), max_length=6, end_opens="SlotDoor")
