@@ -11,9 +11,11 @@ For each level, in the order the game scene plays them:
   wins while the goal panel still counts a ring, no state with every ring filled is short of a win, and
   no handle can snap onto an end point through a wall, a gate, a key or a piece.
 
-The difficulty figure of a level is its fewest moves plus log2 of the search's size (the states
-reachable within the budget) over the number of winning plans within the budget: more to search and
-fewer ways through make it harder. The curve may rise by at most CLIFF from one level to the next.
+The difficulty figure of a level is its fewest moves plus log2(1 + the search's size (the states
+reachable within the budget) over the number of distinct winning plans within the budget, a plan
+being the set of its steps whatever their order): more moves, more to search and fewer ways through
+make it harder. Two curves interleave, the shape levels' and the line and mixed levels'; along each the
+figure may rise by at most CLIFF from one level to the next.
 """
 import json
 import math
@@ -27,7 +29,7 @@ from line_solver import snap_leaks, solve  # noqa: E402
 from outputs import Outputs  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-CLIFF = 3.5
+CLIFF = 4.5
 NO_SLACK_SHAPES = {"level_07", "level_08"}
 
 
@@ -44,8 +46,8 @@ def shape_row(lv):
     """Fewest taps, the states reachable within the budget and the winning tap orders within it."""
     taps = lv.solve()
     budget = len(taps) + lv.spare_moves
-    wins, states = lv.plans_within(budget)
-    return {"kind": "shape", "fewest": len(taps), "budget": budget, "solution": len(taps), "plans": wins,
+    wins, states, ways = lv.plans_within(budget)
+    return {"kind": "shape", "fewest": len(taps), "budget": budget, "solution": len(taps), "plans": wins, "ways": ways,
             "states": states, "slack": lv.spare_moves, "no_slack": lv.name in NO_SLACK_SHAPES, "teaches": ()}
 
 
@@ -65,13 +67,13 @@ def line_row(lv, steps):
         problems.append(f"{base}'s handle let go at ({point[0]:.2f}, {point[1]:.2f}) would snap to its end point "
                         f"through {through}")
     kind = "mixed" if lv.model["pieces"] else "line"
-    return {"kind": kind, "fewest": res.fewest, "budget": lv.moves, "plans": res.plan_count, "states": res.states,
+    return {"kind": kind, "fewest": res.fewest, "budget": lv.moves, "plans": res.plan_count, "ways": res.plan_sets, "states": res.states,
             "solution": sum(st[2] if len(st) > 2 else 1 for st in steps), "slack": lv.slack,
             "no_slack": lv.slack == 0, "teaches": lv.teaches, "routes": res.routes}, problems
 
 
 def difficulty(row):
-    return row["fewest"] + math.log2(max(1, row["states"]) / max(1, row["plans"]))
+    return row["fewest"] + math.log2(1 + row["states"] / max(1, row["ways"]))
 
 
 def main():
@@ -98,11 +100,11 @@ def main():
              "",
              "Written by `tools/levels/prove_levels.py` from the two solvers; CTest checks that it is up to date.",
              "Levels in playing order. *Fewest*: the solver's fewest moves (the recorded solution spends as many).",
-             "*Plans*: winning plans within the budget. *Search*: states reachable within the budget.",
-             "*Difficulty*: fewest + log2(search / plans).",
+             "*Plans*: winning plans within the budget (orders of steps); *ways*: the distinct sets of steps among them.",
+             "*Search*: states reachable within the budget. *Difficulty*: fewest + log2(1 + search / ways).",
              "",
-             "| # | level | kind | teaches | fewest | budget | plans | search | difficulty |",
-             "|---|---|---|---|---|---|---|---|---|"]
+             "| # | level | kind | teaches | fewest | budget | plans | ways | search | difficulty |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
     prev = {}
     for i, name in enumerate(order):
         row = rows.get(name)
@@ -116,7 +118,7 @@ def main():
         prev[track] = d
         teaches = ", ".join(row["teaches"]) or "-"
         lines.append(f"| {i + 1} | {name} | {row['kind']} | {teaches} | {row['fewest']} | {row['budget']} | "
-                     f"{row['plans']} | {row['states']} | {d:.1f} |")
+                     f"{row['plans']} | {row['ways']} | {row['states']} | {d:.1f} |")
     out = Outputs(ROOT, check=check)
     out.write(os.path.join(ROOT, "docs", "level-difficulty.md"), "\n".join(lines) + "\n")
     if failures:

@@ -225,21 +225,31 @@ class Level:
         raise ValueError(f"{self.name}: no solution")
 
     def plans_within(self, budget):
-        """(winning tap orders of at most `budget` taps, search nodes reachable within it)."""
-        counts = {(tuple(0 for _ in self.pieces), None): 1}
-        seen = set(counts)
-        wins = 0
+        """(winning tap orders of at most `budget` taps, search nodes reachable within it, distinct
+        sets of taps among the winning orders: how many taps of each piece, whatever their order)."""
+        start = (tuple(0 for _ in self.pieces), None)
+        counts = {start: {(0,) * len(self.pieces): 1}}
+        seen = {start}
+        wins, ways = 0, set()
         for _ in range(budget):
             nxt = {}
-            for node, ways in counts.items():
+            for node, by_taps in counts.items():
                 if all(v is None for v in node[0]):
                     continue
-                for _, n in self.taps(node):
-                    nxt[n] = nxt.get(n, 0) + ways
+                for i, n in self.taps(node):
+                    for taps, orders in by_taps.items():
+                        t = list(taps)
+                        t[i] += 1
+                        key = tuple(t)
+                        nxt.setdefault(n, {})
+                        nxt[n][key] = nxt[n].get(key, 0) + orders
             counts = nxt
             seen.update(nxt)
-            wins += sum(ways for (s, _), ways in nxt.items() if all(v is None for v in s))
-        return wins, len(seen)
+            for (s, _), by_taps in nxt.items():
+                if all(v is None for v in s):
+                    wins += sum(by_taps.values())
+                    ways.update(by_taps)
+        return wins, len(seen), len(ways)
 
     def strikes_in_naive_order(self):
         """How many taps of the naive order (each piece turned to its slot, first to last) strike."""
