@@ -30,6 +30,29 @@ from outputs import Outputs  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CLIFF = 4.5
+# The game scene's tutorial overlay that teaches each thing (TutorialManager.tutorials in Main.json).
+TUTORIAL_OF = {"wrap": 2, "posts": 3, "length": 4, "crossing": 5, "gate": 6, "lock": 7, "camera": 8, "mixed": 9}
+
+
+def uses(lv):
+    """What a line level puts in the player's way, whether or not it is there to teach it."""
+    m = lv.model
+    out = set(lv.teaches)
+    if m["obstacles"]:
+        out.add("wrap")
+    if any(b["pillars"] for b in m["bases"]):
+        out.add("posts")
+    if len(m["bases"]) > 1:
+        out.add("crossing")
+    if any(d["kind"] == "gate" for d in m["doors"]):
+        out.add("gate")
+    if m["locks"]:
+        out.add("lock")
+    if m["cameras"]:
+        out.add("camera")
+    if m["pieces"]:
+        out.add("mixed")
+    return out
 NO_SLACK_SHAPES = {"level_07", "level_08"}
 
 
@@ -67,9 +90,11 @@ def line_row(lv, steps):
         problems.append(f"{base}'s handle let go at ({point[0]:.2f}, {point[1]:.2f}) would snap to its end point "
                         f"through {through}")
     kind = "mixed" if lv.model["pieces"] else "line"
+    row_uses = uses(lv)
     return {"kind": kind, "fewest": res.fewest, "budget": lv.moves, "plans": res.plan_count, "ways": res.plan_sets, "states": res.states,
             "solution": sum(st[2] if len(st) > 2 else 1 for st in steps), "slack": lv.slack,
-            "no_slack": lv.slack == 0, "teaches": lv.teaches, "routes": res.routes}, problems
+            "no_slack": lv.slack == 0, "teaches": lv.teaches, "routes": res.routes, "uses": row_uses,
+            "tutorial": lv.tutorial}, problems
 
 
 def difficulty(row):
@@ -90,6 +115,17 @@ def main():
     for name in order:
         if name not in rows:
             failures.append(f"{name}: played by the game scene, unknown to the level tools")
+    # Each thing is taught once, on the first level in the curve that puts it in the player's way.
+    taught = set()
+    for name in order:
+        row = rows.get(name, {})
+        for thing in sorted(row.get("uses", ())):
+            if thing in taught:
+                continue
+            taught.add(thing)
+            if row.get("tutorial") != TUTORIAL_OF[thing]:
+                failures.append(f"{name}: the first level with {thing} in the curve, it must show its line "
+                                f"(tutorial={TUTORIAL_OF[thing]})")
     for name, row in rows.items():
         if row["solution"] != row["fewest"]:
             failures.append(f"{name}: the recorded solution spends {row['solution']} moves, the fewest are {row['fewest']}")
