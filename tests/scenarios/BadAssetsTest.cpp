@@ -58,10 +58,10 @@ const Damage kDamages[] = {
      "assets/scenes/Main.json: Main Camera: fieldOfView: must be between 1 and 179"},
     {"EmptyLevelList", "scenes/Main.json", R"("levelTemplates": \[[^\]]*\])", R"("levelTemplates": [])",
      "assets/scenes/Main.json: LevelManager: levelTemplates: must not be empty"},
-    {"LevelWithoutLevelComponent", "levels/level_03.json", R"(\{\s*"type": "Level"[^}]*\})", "",
-     "assets/scenes/Main.json: LevelManager: levelTemplates[3]: levels/level_03.json has no Level component",
+    {"LevelWithoutLevelComponent", "levels/level_04.json", R"(\{\s*"type": "Level"[^}]*\})", "",
+     "assets/scenes/Main.json: LevelManager: levelTemplates[3]: levels/level_04.json has no Level component",
      true,
-     "LevelManager: level template 3 (levels/level_03.json) cannot be built: it has no Level component at "
+     "LevelManager: level template 3 (levels/level_04.json) cannot be built: it has no Level component at "
      "its root; skipped"},
     // Level data that would leave a level unwinnable: left out, or set where play is impossible.
     {"HandleMoveSpeedMissing", "levels/line_01.json", R"("moveSpeed": 2\.5,\s*)", "",

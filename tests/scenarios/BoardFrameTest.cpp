@@ -10,6 +10,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiFlowKit.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -106,6 +109,29 @@ TEST(BoardFrame, TheWinsConfettiBurstsInOneRowOverEveryBoard) {
             EXPECT_GE(at.z, min.y + 0.5f) << where;
             EXPECT_LE(at.z, max.y - 0.5f) << where;
             EXPECT_NEAR(at.z, depth, 1e-3f) << where << " is out of the row";
+        }
+    }
+}
+
+// The first view of every level shows its whole board, frame and all, between the moves panel above it
+// and the toggles below it: nothing of the play area starts under the HUD.
+TEST(BoardFrame, EveryShippedBoardStartsClearOfTheHud) {
+    const auto levels = tether::testing::GameSceneLevels();
+    for (int index = 0; index < int(levels.size()); ++index) {
+        GameFixture game;
+        tether::testing::StartAtStoredIndex(game, index);
+        const Camera* cam = Camera::Main(game.world());
+        const GameObject* pit = game.world().Find("LevelManager/Level/Pit");
+        const GameObject* moves = game.world().Find("GameplayCanvas/MovesPanel");
+        const Button* toggle = UiFlowKit::Instance()->soundToggle();
+        ASSERT_TRUE(cam && pit && moves && toggle) << levels[size_t(index)];
+        const float below = moves->GetComponent<RectTransform>()->ScreenRect().min.y;
+        const float above = toggle->gameObject().GetComponent<RectTransform>()->ScreenRect().max.y;
+        for (const Vec2& corner : TopFaceOnScreen(*cam, *pit)) {
+            EXPECT_LT(corner.y, below)
+                << levels[size_t(index)] << ": the board's far edge is under the moves panel";
+            EXPECT_GT(corner.y, above)
+                << levels[size_t(index)] << ": the board's near edge is under the toggles";
         }
     }
 }

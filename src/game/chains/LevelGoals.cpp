@@ -3,6 +3,10 @@
 #include "game/chains/FakeChainManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/puzzle/ColorBase.h"
+#include "game/shapes/ShapeObject.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiFlowKit.h"
 
 namespace tether::game {
 
@@ -27,10 +31,40 @@ void LevelGoals::FillPanel() {
     bases_.clear();
     world().FindObjectsOfType(bases_);
     goals->PrepareGoals(std::span<ColorBase* const>(bases_));
+    shapes_.clear();
+    world().FindObjectsOfType(shapes_);
+    shapesInfo_ = nullptr;
+    shapesShown_ = -1;
+    if (!shapes_.empty() && shapesEntry.root && goals->GoalsContainer) {
+        GameObject* entry = world().Instantiate(*shapesEntry.root, &goals->GoalsContainer->transform());
+        shapesInfo_ = entry->GetComponent<ChainInfo>();
+        if (ChainInfo* info = shapesInfo_.Get()) {
+            // The entry keeps the colour its template gives its swatch.
+            if (info->chainImage) info->colorInfo = info->chainImage->color;
+        } else {
+            Log::Write("LevelGoals: the shapes entry " + shapesEntry.path + " has no ChainInfo at its root");
+        }
+    }
+    if (GameObject* c = caption.Get()) c->SetActive(!goals->allChainInfos.empty() || shapesInfo_.Get());
     dirty_ = false;
 }
 
+int32_t LevelGoals::ShapesLeft() const {
+    int32_t left = 0;
+    for (const ShapeObject* s : shapes_)
+        if (!s->finished) ++left;
+    return left;
+}
+
 void LevelGoals::OnUpdate() {
+    if (ChainInfo* info = shapesInfo_.Get()) {
+        const int32_t left = ShapesLeft();
+        if (left != shapesShown_) {
+            shapesShown_ = left;
+            info->count = left;
+            info->UpdateChainInfoDisplay();
+        }
+    }
     if (!dirty_) return;
     dirty_ = false;
     GoalManager* goals = GoalManager::INSTANCE.Get();

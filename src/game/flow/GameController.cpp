@@ -1,5 +1,7 @@
 #include "game/flow/GameController.h"
 
+#include "game/flow/TutorialManager.h"
+
 #include <algorithm>
 
 #include "game/feedback/SoundsManager.h"
@@ -7,6 +9,7 @@
 #include "game/flow/GameStore.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/TutorialManager.h"
 #include "game/flow/loader.h"
 #include "game/shapes/InputManager.h"
 #include "platform/core/Log.h"
@@ -71,6 +74,8 @@ void GameController::ScheduleFail(float delay) {
 
 void GameController::DecrementMoves() {
     movesCount -= 1;
+    // The level's line of teaching has been read once the player acts on it.
+    if (TutorialManager* tutorials = TutorialManager::INSTANCE.Get()) tutorials->HideShown();
     if (movesCount <= 0) ScheduleFail(2.1f);
     UpdateMovesUI();
 }
