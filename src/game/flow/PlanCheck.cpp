@@ -1,0 +1,77 @@
+#include "game/flow/PlanCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+
+#include "game/flow/LevelPlan.h"
+#include "platform/core/GameObject.h"
+#include "platform/data/DataLoader.h"
+
+namespace tether::game {
+
+namespace fs = std::filesystem;
+
+namespace {
+// How error lines name a file under assets/.
+std::string AssetLabel(const std::string& relPath) { return "assets/" + relPath; }
+}  // namespace
+
+bool CheckLevelPlanFile(DataLoader& loader, const std::string& planPath, DataErrors& errors) {
+    const std::string label = AssetLabel(planPath);
+    std::string text, problem;
+    if (!loader.ReadAssetText(planPath, text, problem)) {
+        errors.Add(label, "", "", problem);
+        return false;
+    }
+    LevelPlan plan;
+    if (!ParseLevelPlan(text, label, plan, errors)) return false;
+    if (PlanPathFor(plan.level) != planPath) {
+        errors.Add(label, "", "level", "\"" + plan.level + "\" is not the level this plan sits beside");
+        return false;
+    }
+    DataErrors levelErrors;  // the level's own problems are the level file's to report
+    const TemplateRef level = loader.LoadTemplate(plan.level, levelErrors);
+    const GameObject* root = level.root.Get();
+    if (!root) {
+        errors.Add(label, "", "level", "\"" + plan.level + "\" does not load");
+        return false;
+    }
+    return CheckPlanNames(plan, *root, label, errors);
+}
+
+namespace {
+
+// The .json files directly in `folder` (relative to assets/), sorted.
+std::vector<std::string> JsonFilesIn(const std::string& assetsDir, const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(assetsDir) / folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".json")
+            out.push_back(folder + "/" + it->path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+int ValidateLevelPlans(DataLoader& loader, const std::string& assetsDir, std::vector<std::string>& errors) {
+    DataErrors found;
+    for (const std::string& level : JsonFilesIn(assetsDir, "levels")) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::path(assetsDir) / PlanPathFor(level), ec))
+            found.Add(AssetLabel(level), "", "", "has no plan (" + AssetLabel(PlanPathFor(level)) + ")");
+    }
+    for (const std::string& plan : JsonFilesIn(assetsDir, "levels/plans")) CheckLevelPlanFile(loader, plan, found);
+    std::unordered_set<std::string> seen(errors.begin(), errors.end());
+    int added = 0;
+    for (std::string& line : found.lines())
+        if (seen.insert(line).second) {
+            errors.push_back(std::move(line));
+            ++added;
+        }
+    return added;
+}
+
+}  // namespace tether::game
