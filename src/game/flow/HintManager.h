@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "game/flow/LevelPlan.h"
+#include "platform/core/Event.h"
 #include "platform/core/World.h"
 
 namespace tether {
