@@ -105,6 +105,9 @@ void HintManager::OnDestroyed() {
 }
 
 void HintManager::OnLevelSpawned() {
+    // The event is static: a spawn in another world (tests run several) leaves this one's level as it is.
+    const LevelManager* lm = world().FindObjectOfType<LevelManager>();
+    if (!lm || lm->curLevel.Get() == watchedLevel_.Get()) return;
     Hide();
     paidIndex_ = -1;
     LoadPlan();
@@ -128,18 +131,22 @@ void HintManager::LoadPlan() {
     Level* level = lm ? lm->curLevel.Get() : nullptr;
     DataLoader* data = world().GetSystem<DataLoader>();
     if (!level || !data) return;
+    watchedLevel_ = level;
     const GameObject& root = level->gameObject();
 
     // Everything that counts, watched whether or not the plan names it.
     std::vector<ShapeObject*> shapes;
     root.GetComponentsInChildren(shapes, true);
-    for (ShapeObject* s : shapes) shapes_.push_back({s, PathBelow(&s->gameObject(), root), s->isRotating, false});
+    for (ShapeObject* s : shapes)
+        shapes_.push_back({s, PathBelow(&s->gameObject(), root), s->isRotating, false});
     std::vector<ColorBase*> bases;
     root.GetComponentsInChildren(bases, true);
-    for (ColorBase* b : bases) bases_.push_back({b, PathBelow(b->handle ? &b->handle->gameObject() : nullptr, root), b->isValid});
+    for (ColorBase* b : bases)
+        bases_.push_back({b, PathBelow(b->handle ? &b->handle->gameObject() : nullptr, root), b->isValid});
     std::vector<LockMechanic*> locks;
     root.GetComponentsInChildren(locks, true);
-    for (LockMechanic* l : locks) locks_.push_back({l, PathBelow(l->keyOBJ.Get(), root), l->isAlreadyUnlocked});
+    for (LockMechanic* l : locks)
+        locks_.push_back({l, PathBelow(l->keyOBJ.Get(), root), l->isAlreadyUnlocked});
     std::vector<EndPoint*> ends;
     root.GetComponentsInChildren(ends, true);
     for (EndPoint* e : ends) endPoints_.push_back({&e->gameObject(), PathBelow(&e->gameObject(), root)});
@@ -195,7 +202,8 @@ void HintManager::Poll() {
         const GameObject* end = b->endPoint.Get();
         const auto it = std::find_if(endPoints_.begin(), endPoints_.end(),
                                      [&](const NamedObject& n) { return n.object.Get() == end; });
-        progress_.MadeValid(w.handle, it == endPoints_.end() ? std::string_view() : std::string_view(it->name));
+        progress_.MadeValid(w.handle,
+                            it == endPoints_.end() ? std::string_view() : std::string_view(it->name));
     }
     for (WatchedLock& w : locks_) {
         const LockMechanic* l = w.lock.Get();
@@ -448,7 +456,8 @@ void HintManager::Build() {
 
     Image* pill = CreateImage(w, "HintPrice", parent, style::kHudBack, ImageShape::RoundedRectangle);
     pill->cornerRadius = 34;
-    RectOf(*pill).Place({1, 0}, {-style::kScreenMargin - style::kToggleSize - 16, 48 + (style::kToggleSize - 68) / 2},
+    RectOf(*pill).Place({1, 0},
+                        {-style::kScreenMargin - style::kToggleSize - 16, 48 + (style::kToggleSize - 68) / 2},
                         {164, 68});
     pricePill_ = pill;
     Image* coin = CreateImage(w, "CoinIcon", &pill->transform(), style::kGold, ImageShape::Circle);
@@ -474,12 +483,14 @@ void HintManager::Build() {
     RectOf(*panel).Place({0.5f, 0.5f}, {0, -120}, {880, 520});
     Text* title = CreateText(w, "Title", &panel->transform(), "Off the plan", 72, style::kInk);
     RectOf(*title).Place({0.5f, 1}, {0, -50}, {820, 100});
-    Text* sub = CreateText(w, "Subtitle", &panel->transform(), "These moves are not the hint's way.", 42, style::kMuted);
+    Text* sub = CreateText(w, "Subtitle", &panel->transform(), "These moves are not the hint's way.", 42,
+                           style::kMuted);
     RectOf(*sub).Place({0.5f, 1}, {0, -160}, {840, 60});
     Text* sub2 = CreateText(w, "Subtitle2", &panel->transform(), "Start again for free?", 42, style::kMuted);
     RectOf(*sub2).Place({0.5f, 1}, {0, -220}, {840, 60});
-    Button* retry = CreateButton(w, "RetryButton", &panel->transform(), "Retry", style::kOrange, style::kWhite,
-                                 {style::kButtonWidth, style::kButtonHeight}, style::kButtonSize);
+    Button* retry =
+        CreateButton(w, "RetryButton", &panel->transform(), "Retry", style::kOrange, style::kWhite,
+                     {style::kButtonWidth, style::kButtonHeight}, style::kButtonSize);
     RectOf(*retry).Place({0.5f, 0}, {0, 50}, {style::kButtonWidth, style::kButtonHeight});
     retry->AddListener(this, &HintManager::OnRetryPressed);
     retryButton_ = retry;

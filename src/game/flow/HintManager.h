@@ -42,6 +42,7 @@ class Text;
 namespace tether::game {
 
 class ColorBase;
+class Level;
 class LockMechanic;
 class ShapeObject;
 
@@ -124,6 +125,7 @@ class HintManager : public Component {
         std::string name;
     };
 
+    Ref<Level> watchedLevel_;  // the level the plan was loaded for
     LevelPlan plan_;
     bool hasPlan_ = false;
     PlanProgress progress_;

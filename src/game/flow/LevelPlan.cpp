@@ -78,7 +78,8 @@ bool ReadStep(const Json& j, int group, const std::string& label, const std::str
         static const char* const kKnown[] = {"tap", "drag", "endPoint", "key", "path"};
         bool known = k.rfind('$', 0) == 0;
         for (const char* n : kKnown) known = known || k == n;
-        if (!known) errors.Add(label, where, k, "unknown field (a step has tap, or drag, endPoint, key and path)");
+        if (!known)
+            errors.Add(label, where, k, "unknown field (a step has tap, or drag, endPoint, key and path)");
     }
     if (tap) {
         out.kind = PlanStep::Kind::Tap;
@@ -122,7 +123,8 @@ bool ParseLevelPlan(std::string_view text, const std::string& label, LevelPlan& 
         if (s.is_object() && s.contains("anyOrder")) {
             const Json& inner = s["anyOrder"];
             if (!inner.is_array() || inner.empty() || s.size() != 1) {
-                errors.Add(label, StepLabel(i, -1), "anyOrder", "expected a list of steps, and nothing beside it");
+                errors.Add(label, StepLabel(i, -1), "anyOrder",
+                           "expected a list of steps, and nothing beside it");
                 continue;
             }
             for (size_t k = 0; k < inner.size(); ++k) {
@@ -166,13 +168,15 @@ void CheckName(const GameObject& root, const std::string& name, const char* fiel
     if (!o) {
         errors.Add(label, where, field, "names no object of the level: \"" + name + "\"");
     } else if (!o->GetComponent<T>()) {
-        errors.Add(label, where, field, "\"" + name + "\" is not " + what + " (it carries no " + T::kTypeName + ")");
+        errors.Add(label, where, field,
+                   "\"" + name + "\" is not " + what + " (it carries no " + T::kTypeName + ")");
     }
 }
 
 }  // namespace
 
-bool CheckPlanNames(const LevelPlan& plan, const GameObject& root, const std::string& label, DataErrors& errors) {
+bool CheckPlanNames(const LevelPlan& plan, const GameObject& root, const std::string& label,
+                    DataErrors& errors) {
     const size_t before = errors.count();
     for (size_t i = 0; i < plan.steps.size(); ++i) {
         const PlanStep& s = plan.steps[i];
@@ -225,7 +229,7 @@ bool PlanProgress::Take(Match match, std::string_view what) {
         Made& m = made_[i];
         if (s.group != group_ || m.done || !match(s, m)) continue;
         m.done = s.kind == PlanStep::Kind::Tap ? m.turn
-                                                : (s.endPoint.empty() || m.end) && (s.key.empty() || m.key);
+                                               : (s.endPoint.empty() || m.end) && (s.key.empty() || m.key);
         AdvanceGroups();
         return true;
     }

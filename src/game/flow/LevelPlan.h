@@ -34,16 +34,16 @@ namespace tether::game {
 struct PlanStep {
     enum class Kind { Tap, Drag };
     Kind kind = Kind::Tap;
-    std::string target;       // tap: the piece; drag: the handle
-    std::string endPoint;     // drag: where it lets go; empty for a key-only drag
-    std::string key;          // drag: the key it bumps; empty for none
-    std::vector<Vec2> path;   // drag: ground points from the ring to where it lets go
-    int group = 0;            // steps of one group may come in any order; groups come in order
+    std::string target;      // tap: the piece; drag: the handle
+    std::string endPoint;    // drag: where it lets go; empty for a key-only drag
+    std::string key;         // drag: the key it bumps; empty for none
+    std::vector<Vec2> path;  // drag: ground points from the ring to where it lets go
+    int group = 0;           // steps of one group may come in any order; groups come in order
 };
 
 struct LevelPlan {
-    std::string level;             // "levels/NAME.json"
-    std::vector<PlanStep> steps;   // in file order; groups are runs of equal `group`
+    std::string level;            // "levels/NAME.json"
+    std::vector<PlanStep> steps;  // in file order; groups are runs of equal `group`
     int groupCount = 0;
 };
 
@@ -60,7 +60,8 @@ GameObject* FindPlanObject(const GameObject& root, std::string_view path);
 // Every name of the plan against the level built from its template (`root`, the template's root):
 // taps name pieces, drags name handles, end points and keys, each carrying that component. Appends one
 // error per problem; true when there is none.
-bool CheckPlanNames(const LevelPlan& plan, const GameObject& root, const std::string& label, DataErrors& errors);
+bool CheckPlanNames(const LevelPlan& plan, const GameObject& root, const std::string& label,
+                    DataErrors& errors);
 
 class PlanProgress {
   public:

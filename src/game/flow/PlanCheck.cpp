@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 // How error lines name a file under assets/.
-std::string AssetLabel(const std::string& relPath) { return "assets/" + relPath; }
+std::string AssetLabel(const std::string& relPath) {
+    return "assets/" + relPath;
+}
 }  // namespace
 
 bool CheckLevelPlanFile(DataLoader& loader, const std::string& planPath, DataErrors& errors) {
@@ -63,7 +65,8 @@ int ValidateLevelPlans(DataLoader& loader, const std::string& assetsDir, std::ve
         if (!fs::is_regular_file(fs::path(assetsDir) / PlanPathFor(level), ec))
             found.Add(AssetLabel(level), "", "", "has no plan (" + AssetLabel(PlanPathFor(level)) + ")");
     }
-    for (const std::string& plan : JsonFilesIn(assetsDir, "levels/plans")) CheckLevelPlanFile(loader, plan, found);
+    for (const std::string& plan : JsonFilesIn(assetsDir, "levels/plans"))
+        CheckLevelPlanFile(loader, plan, found);
     std::unordered_set<std::string> seen(errors.begin(), errors.end());
     int added = 0;
     for (std::string& line : found.lines())
