@@ -130,6 +130,10 @@ class _Level:
         self.keys = [_local(lock["keyOBJ"], root) for obj, _, _ in self.objects.values()
                      if (lock := _component(obj, "LockMechanic"))]
         self.shapes = [path for path, (obj, _, _) in self.objects.items() if _component(obj, "ShapeObject")]
+        # Where each handle rests as the steps go: a drag leaves it where it let go (on its end point
+        # once it snaps), and the next drag of it starts there.
+        self.resting = {h: self.at(h) for h in self.bases if h in self.objects}
+        self.opened = set()
 
     def fail(self, what):
         sys.exit(f"{self.name}: plan: {what}")
@@ -151,10 +155,10 @@ class _Level:
     def drag(self, path, moves):
         if len(path) < 2:
             self.fail(f"the drag {path} has fewer than two points")
-        picked = [(math.dist(path[0], self.at(h)), h) for h in self.bases if h in self.objects]
+        picked = [(math.dist(path[0], at), h) for h, at in self.resting.items()]
         picked = [p for p in picked if p[0] < HANDLE_PICK]
         if not picked:
-            self.fail(f"the drag from {path[0]} starts on no handle")
+            self.fail(f"the drag from {path[0]} starts on no handle (where the steps before leave them)")
         handle = min(picked)[1]
         step = {"drag": handle}
         if moves != 0:
@@ -164,9 +168,13 @@ class _Level:
             if not ends:
                 self.fail(f"the drag of {handle} lets go at {path[-1]}, near no end point of its colour")
             step["endPoint"] = min(ends)[1]
-        bumped = [k for k in self.keys if k in self.objects and _path_distance(self.at(k), path) < KEY_BUMP]
+        self.resting[handle] = self.at(step["endPoint"]) if "endPoint" in step else path[-1]
+        # A lock opens once: a key that an earlier step bumped is gone.
+        bumped = [k for k in self.keys if k in self.objects and k not in self.opened
+                  and _path_distance(self.at(k), path) < KEY_BUMP]
         if bumped:
             step["key"] = min(bumped, key=lambda k: _path_distance(self.at(k), path))
+            self.opened.add(step["key"])
         if moves == 0 and "key" not in step:
             self.fail(f"the drag of {handle} takes no end point and bumps no key: it does nothing")
         step["path"] = [[_round(x), _round(z)] for x, z in path]
