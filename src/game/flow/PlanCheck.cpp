@@ -5,6 +5,8 @@
 #include <system_error>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "game/flow/LevelPlan.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/DataLoader.h"
@@ -56,14 +58,41 @@ std::vector<std::string> JsonFilesIn(const std::string& assetsDir, const std::st
     return out;
 }
 
+// The level templates that the level managers of a scene file list; none when it does not parse.
+std::vector<std::string> PlayedLevels(const std::string& sceneText) {
+    std::vector<std::string> out;
+    const nlohmann::json scene = nlohmann::json::parse(sceneText, nullptr, false, true);
+    const auto walk = [&](const nlohmann::json& j, const auto& self) -> void {
+        if (j.is_object()) {
+            const auto type = j.find("type");
+            const auto list = j.find("levelTemplates");
+            if (type != j.end() && *type == "LevelManager" && list != j.end() && list->is_array())
+                for (const auto& t : *list)
+                    if (t.is_string()) out.push_back(t.get<std::string>());
+            for (const auto& [k, v] : j.items()) self(v, self);
+        } else if (j.is_array()) {
+            for (const auto& v : j) self(v, self);
+        }
+    };
+    if (!scene.is_discarded()) walk(scene, walk);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 }  // namespace
 
 int ValidateLevelPlans(DataLoader& loader, const std::string& assetsDir, std::vector<std::string>& errors) {
     DataErrors found;
-    for (const std::string& level : JsonFilesIn(assetsDir, "levels")) {
-        std::error_code ec;
-        if (!fs::is_regular_file(fs::path(assetsDir) / PlanPathFor(level), ec))
-            found.Add(AssetLabel(level), "", "", "has no plan (" + AssetLabel(PlanPathFor(level)) + ")");
+    // Every level a scene plays has its plan.
+    for (const std::string& scene : JsonFilesIn(assetsDir, "scenes")) {
+        std::string text, problem;
+        if (!loader.ReadAssetText(scene, text, problem)) continue;  // the scene check reports it
+        for (const std::string& level : PlayedLevels(text)) {
+            std::error_code ec;
+            if (!fs::is_regular_file(fs::path(assetsDir) / PlanPathFor(level), ec))
+                found.Add(AssetLabel(level), "", "", "has no plan (" + AssetLabel(PlanPathFor(level)) + ")");
+        }
     }
     for (const std::string& plan : JsonFilesIn(assetsDir, "levels/plans"))
         CheckLevelPlanFile(loader, plan, found);

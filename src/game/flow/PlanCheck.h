@@ -1,6 +1,6 @@
 #pragma once
-// The plan checks of `tether --validate`: every level file of assets/levels/ has its plan in
-// assets/levels/plans/, and every plan there reads as a plan of the level it sits beside, naming only
+// The plan checks of `tether --validate`: every level that a scene's level manager lists has its plan
+// in assets/levels/plans/, and every plan there reads as a plan of the level it sits beside, naming only
 // pieces, handles, end points and keys that the level holds (see LevelPlan.h).
 #include <string>
 #include <vector>
