@@ -110,6 +110,7 @@ void HintManager::OnLevelSpawned() {
     if (!lm || lm->curLevel.Get() == watchedLevel_.Get()) return;
     Hide();
     paidIndex_ = -1;
+    ReadHintRecord();
     LoadPlan();
 }
 
@@ -240,7 +241,12 @@ void HintManager::OnUpdate() {
 // ---- the button ----
 
 bool HintManager::NextHintIsFree() const {
-    return StoreGetInt(world(), kHintLevelKey, -1) != StoredLevel();
+    return freeHint_;
+}
+
+void HintManager::ReadHintRecord() {
+    // Read when a level spawns and kept: the price is shown every frame, the store is read once.
+    freeHint_ = StoreGetInt(world(), kHintLevelKey, -1) != StoredLevel();
 }
 
 void HintManager::OnHintPressed() {
@@ -284,6 +290,7 @@ void HintManager::OnHintPressed() {
         StoreSetInt(world(), kHintsUsedKey, used + 1);
     }
     paidIndex_ = index;
+    freeHint_ = false;
     if (loader* bridge = loader::INSTANCE.Get()) bridge->LogHintUsedEvent(level, free);
     Log::Write("HintManager: hint " + std::to_string(used + 1) + " of level " + std::to_string(level) +
                (free ? " (free)" : " (" + std::to_string(price) + " coins)") + ": step " +

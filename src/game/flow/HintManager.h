@@ -101,6 +101,7 @@ class HintManager : public Component {
     void Animate(float dt);
     void OnRetryPressed();
     int StoredLevel() const;
+    void ReadHintRecord();
     // Where a plan step's ground point is on the screen, at the height of `at`.
     bool ToScreen(float x, float y, float z, Vec2& out) const;
 
@@ -139,7 +140,8 @@ class HintManager : public Component {
 
     Shown shown_ = Shown::None;
     int shownIndex_ = -1;
-    int paidIndex_ = -1;  // the step bought in this attempt
+    int paidIndex_ = -1;    // the step bought in this attempt
+    bool freeHint_ = true;  // the level's free hint is still to take
     float animTime_ = 0;
     float messageLeft_ = 0;
     int shownPrice_ = -1;
