@@ -178,6 +178,28 @@ TEST(Hints, WithTooFewCoinsTheButtonShowsThePriceSaysSoAndTakesNothing) {
     EXPECT_EQ(hints.shown(), Shown::None);
 }
 
+// A plan that names what its level does not hold is refused when the level spawns: the button then
+// says there is no hint, and takes nothing.
+TEST(Hints, ALevelWhosePlanIsRefusedHasNoHintAndChargesNothing) {
+    GameFixture game;
+    game.AddFile("levels/plans/line_04.json",
+                 R"({"level": "levels/line_04.json", "steps": [{"tap": "Shapes/Nothing"}]})");
+    ASSERT_TRUE(game.store().SetInts({{"LEVEL", GameIndexOf("line_04")}, {"COINS", 80}}).ok());
+    game.Load("Main");
+    game.Step(3);
+    HintManager* hints = HintManager::INSTANCE.Get();
+    ASSERT_NE(hints, nullptr);
+    EXPECT_FALSE(hints->HasPlan());
+    EXPECT_TRUE(game.log.Contains(
+        "assets/levels/plans/line_04.json: step 1: tap: names no object of the level: \"Shapes/Nothing\""));
+    PressHint(game);
+    EXPECT_EQ(hints->shown(), Shown::NoPlan);
+    ASSERT_NE(hints->messageLabel(), nullptr);
+    EXPECT_EQ(hints->messageLabel()->text(), "No hint for this level");
+    EXPECT_EQ(UiFlowKit::Coins(), 80);
+    EXPECT_FALSE(game.store().HasKey("HINTS_USED"));
+}
+
 // ---- one transaction ----
 
 struct KvReader {
