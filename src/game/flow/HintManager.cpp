@@ -292,9 +292,9 @@ void HintManager::OnHintPressed() {
     paidIndex_ = index;
     freeHint_ = false;
     if (loader* bridge = loader::INSTANCE.Get()) bridge->LogHintUsedEvent(level, free);
-    Log::Write("HintManager: hint " + std::to_string(used + 1) + " of level " + std::to_string(level) +
-               (free ? " (free)" : " (" + std::to_string(price) + " coins)") + ": step " +
-               std::to_string(index + 1) + " of " + std::to_string(plan_.steps.size()));
+    Log::Info("HintManager: hint " + std::to_string(used + 1) + " of level " + std::to_string(level) +
+              (free ? " (free)" : " (" + std::to_string(price) + " coins)") + ": step " +
+              std::to_string(index + 1) + " of " + std::to_string(plan_.steps.size()));
     ShowStep(index);
 }
 
@@ -347,7 +347,7 @@ void HintManager::ShowMessage(const char* text) {
 void HintManager::ShowOffPlan() {
     Hide();
     shown_ = Shown::OffPlan;
-    Log::Write("HintManager: off the plan (" + progress_.leftBecause() + "); Retry offered");
+    Log::Info("HintManager: off the plan (" + progress_.leftBecause() + "); Retry offered");
     if (GameObject* o = offPlan_.Get()) o->SetActive(true);
 }
 
