@@ -513,7 +513,7 @@ TEST_P(LevelLabel, WrittenWhicheverStartsFirstAndOnEveryGameScreen) {
     GameFixture game;
     StartShell(game, setup, false, c.storedLevel);
     EXPECT_EQ(TextOf(Controller().levelText), c.label);
-    Manager().IncreaseLevel();
+    Manager().AdvanceLevel();
     UiFlowKit::Instance()->ShowGameScreen();
     EXPECT_EQ(TextOf(Controller().levelText), "Level " + std::to_string(c.storedLevel + 2));
 }

@@ -2,6 +2,8 @@
 // put while they are shut, and falls into the counter (completing the level) once they are open.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -185,6 +187,47 @@ TEST(LocksAndKeys, OnlyTheLocksColourOpensItAndOnlyOnce) {
     EXPECT_EQ(game.Plays("general_1_lock_vanish"), 1);
     for (int i = 0; i < 120 && !Completed(); ++i) game.Step();
     EXPECT_TRUE(Completed());
+}
+
+// line_07 with a second key beside the first, under the same lock: the blue handle bumps the first
+// key (the lock opens) and then the second, still solid: nothing more happens.
+TEST(LocksAndKeys, OneLockWithTwoKeysOpensOnce) {
+    nlohmann::json level = nlohmann::json::parse(tether::testing::ReadSource("assets/levels/line_07.json"));
+    bool added = false;
+    for (nlohmann::json& group : level["children"])
+        if (group["name"] == "Lock")
+            for (nlohmann::json& keys : group["children"])
+                if (keys["name"] == "Keys") {
+                    nlohmann::json second = keys["children"][0];
+                    second["name"] = "Key2";
+                    second["position"] = {-1.8, 0.3,
+                                          0.0};  // (-0.3, 1.0) on the board; the first is at (1.5, 1.0)
+                    second.erase("children");
+                    keys["children"].push_back(second);
+                    added = true;
+                }
+    ASSERT_TRUE(added);
+    GameFixture game;
+    game.AddFile("levels/line_07_two_keys.json", level.dump());
+    StartOneLevel(game, "line_07_two_keys");
+    auto* lock = Find(game, "Lock")->GetComponent<LockMechanic>();
+    Transform& blue = Find(game, "Base_blue/Handle")->transform();
+    Transform& second = Find(game, "Lock/Keys/Key2")->transform();
+    const Vec3 secondAt = second.position();
+    Drag(game, {{1.5f, -2.3f}, {1.5f, 0.4f}, {1.5f, 0.6f}});
+    ASSERT_TRUE(lock->isAlreadyUnlocked);
+    ASSERT_EQ(game.Plays("general_0_lock_open"), 1);
+    const int pulses = game.Pulses(HapticPulse::MediumImpact);
+    // Blue rests on its end point (2.3, -0.5). Into the second key from below, let go out of the end
+    // point's reach: the key holds the handle back, and opens nothing again.
+    Drag(game, {{blue.position().x, blue.position().z}, {-0.3f, -0.5f}, {-0.3f, 0.6f}});
+    EXPECT_LT(blue.position().z, secondAt.z - 0.25f) << "held back at the second key's face";
+    EXPECT_GT(blue.position().z, secondAt.z - 0.7f) << "the handle reached the second key";
+    EXPECT_EQ(game.Plays("general_0_lock_open"), 1);
+    EXPECT_EQ(game.Pulses(HapticPulse::MediumImpact), pulses);
+    EXPECT_LT(glm::length(second.position() - secondAt), 1e-4f) << "only the lock's own key jumps";
+    game.StepSeconds(1.3);
+    EXPECT_EQ(game.Plays("general_1_lock_vanish"), 1);
 }
 
 // line_06: the blue ring holds the gate open; when blue's chain breaks (red's line crossing it) the end

@@ -77,4 +77,15 @@ inline void StartOneLevel(GameFixture& game, const std::string& level) {
     ASSERT_NE(game.world().Find("LevelManager/Level"), nullptr) << level;
 }
 
+// The component T of the object at `path` below the level being played (a test failure and a crash
+// when there is none).
+template <class T>
+T& LevelPart(GameFixture& game, const std::string& path) {
+    GameObject* o = game.world().Find("LevelManager/Level/" + path);
+    EXPECT_NE(o, nullptr) << path;
+    T* part = o ? o->GetComponent<T>() : nullptr;
+    EXPECT_NE(part, nullptr) << path << " has no " << T::kTypeName;
+    return *part;
+}
+
 }  // namespace tether::testing

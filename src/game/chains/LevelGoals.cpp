@@ -3,7 +3,6 @@
 #include "game/chains/FakeChainManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/puzzle/ColorBase.h"
-#include "platform/ui/UiFlowKit.h"
 
 namespace tether::game {
 
@@ -11,8 +10,7 @@ void LevelGoals::OnCreated() {
     tokens_.push_back(LevelManager::OnLevelSpawned.Subscribe(this, &LevelGoals::FillPanel));
     tokens_.push_back(ColorBase::onColorBaseValid.Subscribe(this, &LevelGoals::MarkDirty));
     tokens_.push_back(ColorBase::onColorBaseBroken.Subscribe(this, &LevelGoals::MarkDirty));
-    tokens_.push_back(
-        ColorBase::onColorBaseBrokenAtPosition.Subscribe(this, [this](Vec3) { MarkDirty(); }));
+    tokens_.push_back(ColorBase::onColorBaseBrokenAtPosition.Subscribe(this, [this](Vec3) { MarkDirty(); }));
 }
 
 void LevelGoals::OnDestroyed() {
@@ -25,10 +23,7 @@ void LevelGoals::OnDestroyed() {
 void LevelGoals::FillPanel() {
     GoalManager* goals = GoalManager::INSTANCE.Get();
     if (!goals) return;
-    // A level built again (a retry in place, an author's reload) starts its panel afresh.
-    if (goals->GoalsContainer) UiFlowKit::DestroyAllChildren(goals->GoalsContainer->transform());
-    goals->allChainInfos.clear();
-    goals->colorDataList = std::make_shared<GoalManager::ColorDataList>();
+    goals->ResetGoals();
     bases_.clear();
     world().FindObjectsOfType(bases_);
     goals->PrepareGoals(std::span<ColorBase* const>(bases_));

@@ -16,16 +16,16 @@ namespace tether::game {
 class ColorBase;
 
 class LevelGoals : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "LevelGoals";
     static void Describe(FieldBuilder<LevelGoals>&) {}
 
-protected:
+  protected:
     void OnCreated() override;
     void OnUpdate() override;
     void OnDestroyed() override;
 
-private:
+  private:
     void FillPanel();
     // The bases' validity settles after the events that announce it: count on the next update.
     void MarkDirty() { dirty_ = true; }

@@ -17,7 +17,7 @@ void CameraVolume::OnTriggerEntered(Collider& other) {
     TweenSystem& tweens = TweenSystem::Of(world());
     tweens.Kill(t);
     tweens.Move(t, t.position(), camTargetPos, camTweenSettings);
-    Log::Write("CameraVolume: " + ObjectPath(other.gameObject()));
+    Log::Info("CameraVolume: " + ObjectPath(other.gameObject()));
 }
 
 }  // namespace tether::game

@@ -41,6 +41,8 @@ void GameController::OnSceneStart() {
     nextLevelToken_ = UiFlowKit::OnNextLevel.Subscribe(this, &GameController::SpawnNextLevel);
     completeToken_ = Level::onLevelComplete.Subscribe(this, &GameController::SetLevelComplete);
     gameScreenToken_ = UiFlowKit::OnGameScreenShown.Subscribe(this, &GameController::UpdateLevelText);
+    // A level that could not be built plays its stand-in under the stand-in's number.
+    spawnedToken_ = LevelManager::OnLevelSpawned.Subscribe(this, &GameController::UpdateLevelText);
     // The kit shows its game screen when it starts, which may be before this subscription: catch up.
     if (UiFlowKit::IsGameScreenShown()) UpdateLevelText();
     // The game-over screen's retry button is this controller's Retry.
@@ -56,6 +58,7 @@ void GameController::OnDestroyed() {
     Level::onLevelComplete.Unsubscribe(completeToken_);
     UiFlowKit::OnGameScreenShown.Unsubscribe(gameScreenToken_);
     UiFlowKit::OnNextLevel.Unsubscribe(nextLevelToken_);
+    LevelManager::OnLevelSpawned.Unsubscribe(spawnedToken_);
 }
 
 void GameController::ScheduleFail(float delay) {

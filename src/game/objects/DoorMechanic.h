@@ -17,12 +17,16 @@ class DoorMechanic : public Component {
     static constexpr const char* kTypeName = "DoorMechanic";
     static void Describe(FieldBuilder<DoorMechanic>& b) {
         b.Field<&DoorMechanic::doorToOpen>("doorToOpen").Required();
-        b.Field<&DoorMechanic::openDirection>("openDirection");
+        b.Field<&DoorMechanic::openDirection>("openDirection").Required();
         b.Field<&DoorMechanic::tweenSettings>("tweenSettings");
         b.Field<&DoorMechanic::tweenSettingsClose>("tweenSettingsClose");
         b.Field<&DoorMechanic::curColor>("curColor");
         b.Field<&DoorMechanic::switchMesh>("switchMesh").Required();
     }
+    // A door whose open position is where its panel stands never lets anything through.
+    static void CheckData(const DoorMechanic& d, FieldProblems& problems);
+
+    static constexpr float kLeastTravel = 1e-3f;  // world units
 
     Ref<GameObject> doorToOpen;
     Vec3 openDirection{0, 0, 0};
@@ -40,6 +44,7 @@ class DoorMechanic : public Component {
 
   private:
     void MoveDoor(const Vec3& target, const TweenSettings& settings, const Color& switchColor);
+    bool inert_ = false;
 };
 
 }  // namespace tether::game
