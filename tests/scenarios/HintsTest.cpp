@@ -357,6 +357,7 @@ TEST(Hints, OffThePlanTheHintSaysSoAndOffersAFreeRetry) {
         GameFixture game;
         HintManager& hints = Start(game, c.level, 200, /*hintTaken=*/true);
         c.play(game);
+        game.Step();  // the manager reads the level once a frame, maybe before the release it missed
         EXPECT_EQ(hints.progress().state(), PlanProgress::State::Left);
         EXPECT_EQ(hints.progress().leftBecause(), c.why);
         PressHint(game);

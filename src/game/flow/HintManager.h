@@ -23,8 +23,9 @@
 // drag's path from the ring to where it lets go (an end point, or the key it bumps), over a dotted trail.
 // Nothing in the level changes and no move is spent.
 //
-// Runs after the level's own components (it only reads them); nothing allocates per frame once the
-// level is watched.
+// It only reads the level, once a frame and again when the button is pressed (so a press always sees
+// the level as it is, whichever components ran first in the frame); nothing allocates per frame once
+// the level is watched.
 #include <cstdint>
 #include <string>
 #include <vector>
