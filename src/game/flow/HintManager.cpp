@@ -474,11 +474,11 @@ void HintManager::Build() {
     RectOf(*price).Stretch();
     priceLabel_ = price;
 
-    // A short message over the bottom of the board.
+    // A short message just above the buttons, under the board (over a tutorial's panel while it shows).
     Image* message = CreateImage(w, "HintMessage", parent, style::kHudBack, ImageShape::RoundedRectangle);
     message->cornerRadius = 44;
-    RectOf(*message).Place({0.5f, 0}, {0, 400}, {940, 110});
-    Text* messageText = CreateText(w, "MessageText", &message->transform(), "", 46, style::kWhite);
+    RectOf(*message).Place({0.5f, 0}, {0, 182}, {940, 100});
+    Text* messageText = CreateText(w, "MessageText", &message->transform(), "", 44, style::kWhite);
     RectOf(*messageText).Stretch();
     messageLabel_ = messageText;
     message->gameObject().SetActive(false);
