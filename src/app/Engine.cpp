@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "game/GameTypes.h"
+#include "game/flow/PlanCheck.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTypes.h"
@@ -291,7 +292,8 @@ int Engine::ValidateAssets(std::vector<std::string>& errors) {
     ValidateOptions options;
     options.materials = DrawableMaterials();
     options.checkTemplate = ReportCoincidentRenderers;
-    return tether::ValidateAssets(assetsDir_, types_, loader->sources().assets, errors, options);
+    const int found = tether::ValidateAssets(assetsDir_, types_, loader->sources().assets, errors, options);
+    return found + game::ValidateLevelPlans(*world_->GetSystem<DataLoader>(), assetsDir_, errors);
 }
 
 }  // namespace tether

@@ -11,6 +11,7 @@
 #include "game/feedback/EffectsManager.h"
 #include "game/feedback/SoundsManager.h"
 #include "game/flow/GameController.h"
+#include "game/flow/HintManager.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/TutorialManager.h"
@@ -39,6 +40,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<TutorialManager>();
     registry.Add<EnvironmentManager>();
     registry.Add<loader>();
+    registry.Add<HintManager>();
     // feedback
     registry.Add<SoundsManager>();
     registry.Add<EffectsManager>();

@@ -103,6 +103,17 @@ const Damage kDamages[] = {
         {"name": "TileB", "position": [0, 5, 0], "components": [{"type": "MeshRenderer", "material": "Pit"}]},)",
      "assets/levels/level_01.json: Level/TileB: position: a renderer at the same place as Level/TileA",
      false},
+    // A plan that names what its level does not hold: refused, and the level plays without hints.
+    {"PlanDragsAMissingHandle", "levels/plans/line_07.json", R"("drag": "Base_blue/Handle")",
+     R"("drag": "Base_blue/Handel")",
+     "assets/levels/plans/line_07.json: step 1: drag: names no object of the level: \"Base_blue/Handel\""},
+    {"PlanTapsWhatIsNoPiece", "levels/plans/level_05.json", R"("tap": "Shapes/Shape_Tee")", R"("tap": "Board")",
+     "assets/levels/plans/level_05.json: step 1: tap: \"Board\" is not a piece"},
+    {"PlanLetsGoOnWhatIsNoEndPoint", "levels/plans/line_04.json", R"("endPoint": "Base_red/EndPoint")",
+     R"("endPoint": "Base_red/Torus")",
+     "assets/levels/plans/line_04.json: step 2: endPoint: \"Base_red/Torus\" is not an end point"},
+    {"PlanBumpsWhatIsNoKey", "levels/plans/line_13.json", R"("key": "Lock/Keys/Key")", R"("key": "Lock/Keys")",
+     "assets/levels/plans/line_13.json: step 2: key: \"Lock/Keys\" is not a key"},
 };
 
 std::string ReadText(const fs::path& p) {

@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from outputs import Outputs  # noqa: E402
 from catalog import LEVELS  # noqa: E402
 from shapes import CELL_HEIGHT, CELL_SIZE, GRAVITY, PIECE_LIFT  # noqa: E402
+import plans  # noqa: E402
 import symbols  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -177,6 +178,7 @@ def main():
             mats[material_name("Slot", p.color)] = {"shader": "unlit", "_BaseColor": shade(p.color, 0.55)}
         output(os.path.join(ROOT, "assets", "levels", lv.name + ".json"),
                json.dumps(level_object(lv, budget), indent=1) + "\n")
+        plans.write(output, ROOT, lv.name, level_object(lv, budget), [("tap", world_xz(lv, lv.pieces[i].pivot)) for i in taps])
         script, last = solution_script(lv, taps)
         output(os.path.join(sol_dir, lv.name + ".txt"), script)
         index.append(f"{lv.name} {budget} {len(taps)} levels/{lv.name}.json")

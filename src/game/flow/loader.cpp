@@ -96,6 +96,12 @@ void loader::LogLevelStepEvent(int32_t level, int32_t score) {
     if (auto* events = world().GetSystem<EventAnalytics>()) events->CustomEvent("level_step", p.Flatten());
 }
 
+void loader::LogHintUsedEvent(int32_t level, bool free) {
+    AnalyticsPayload p = LevelPayload(level);
+    p.Add("free", free ? 1 : 0);
+    if (auto* events = world().GetSystem<EventAnalytics>()) events->CustomEvent("hint_used", p.Flatten());
+}
+
 void loader::PrepareRemoteEvents() {
     if (auto* events = world().GetSystem<EventAnalytics>())
         events->SubscribeRemoteConfigUpdated(this, [this] { RemoteConfigUpdated(); });

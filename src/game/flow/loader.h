@@ -39,6 +39,8 @@ public:
     void LogLevelFailEvent(int32_t level);
     void LogLevelRestartedEvent(int32_t level);
     void LogLevelStepEvent(int32_t level, int32_t score);
+    // A hint shown on `level`; `free`: it cost no coins (the level's first).
+    void LogHintUsedEvent(int32_t level, bool free);
     void LoadALevel();
     void PrepareRemoteEvents();
 

@@ -57,7 +57,10 @@ int ValidateAssets(const std::string& assetsDir, const TypeRegistry& types, cons
         if (slash == std::string::npos) continue;  // project.json, materials.json
         const std::string folder = rel.substr(0, slash);
         const auto& skip = sources.project.skipFolders;
-        if (std::find(skip.begin(), skip.end(), folder) != skip.end()) continue;
+        // A skipped folder may be nested ("levels/plans"): everything below it is skipped.
+        if (std::any_of(skip.begin(), skip.end(),
+                        [&](const std::string& s) { return rel.size() > s.size() && rel.compare(0, s.size(), s) == 0 && rel[s.size()] == '/'; }))
+            continue;
         reports.emplace_back();
         if (folder == "scenes" && rel.find('/', slash + 1) == std::string::npos) {
             const std::string name = rel.substr(slash + 1, rel.size() - slash - 1 - 5);

@@ -214,6 +214,15 @@ bool UiFlowKit::AwardCoins(int amount, std::initializer_list<SaveStore::KeyValue
     return kit->SavePurse(amount, alongside);
 }
 
+bool UiFlowKit::SpendCoins(int price, std::initializer_list<SaveStore::KeyValue> alongside) {
+    UiFlowKit* kit = Instance();
+    if (!kit || price < 0 || kit->coins_ < price) return false;
+    kit->SavePurse(-price, alongside);
+    // A reward still counting up goes on from the new purse.
+    if (kit->countUpElapsed_ < 0) kit->ShowCoins(kit->coins_);
+    return true;
+}
+
 void UiFlowKit::AddToPurse(int amount) {
     SavePurse(amount, {});
     ShowCoins(coins_);

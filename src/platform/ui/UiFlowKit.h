@@ -81,6 +81,10 @@ class UiFlowKit : public Component {
     // to it. False when nothing was written (no kit, or a kit without a store): the caller then saves
     // `alongside` itself.
     static bool AwardCoins(int amount, std::initializer_list<SaveStore::KeyValue> alongside);
+    // A purchase: takes `price` (0 or more) from the live kit's purse and saves the purse in one
+    // transaction with `alongside` (what was bought), shown at once. False, with nothing taken or
+    // written, when there is no kit or the purse holds less than the price.
+    static bool SpendCoins(int price, std::initializer_list<SaveStore::KeyValue> alongside);
     // The live kit's purse; 0 without a kit.
     static int Coins();
 
