@@ -34,6 +34,8 @@ namespace {
 constexpr int kTrailDots = 24;
 constexpr float kMarkerSize = 230;
 constexpr float kGhostSize = 110;
+constexpr float kPricePillWidth = 230;
+constexpr float kPriceTextLeft = 58;  // the coin icon and a gap
 constexpr float kPressSeconds = 0.35f;  // the ghost rests on the ring, then on the end, this long
 constexpr Color kGhostWhite{1, 1, 1, 0.9f};
 constexpr Color kTrailWhite{1, 1, 1, 0.7f};
@@ -465,13 +467,16 @@ void HintManager::Build() {
     pill->cornerRadius = 34;
     RectOf(*pill).Place({1, 0},
                         {-style::kScreenMargin - style::kToggleSize - 16, 48 + (style::kToggleSize - 68) / 2},
-                        {164, 68});
+                        {kPricePillWidth, 68});
     pricePill_ = pill;
     Image* coin = CreateImage(w, "CoinIcon", &pill->transform(), style::kGold, ImageShape::Circle);
     RectOf(*coin).Place({0, 0.5f}, {12, 0}, {46, 46});
     priceCoin_ = coin;
     Text* price = CreateText(w, "PriceText", &pill->transform(), "", 44, style::kWhite);
+    // Right of the coin, so that the price never runs onto it or onto the pill's rounded end.
     RectOf(*price).Stretch();
+    RectOf(*price).sizeDelta.x = -kPriceTextLeft;
+    RectOf(*price).anchoredPosition.x = kPriceTextLeft * 0.5f;
     priceLabel_ = price;
 
     // A short message just above the buttons, under the board (over a tutorial's panel while it shows).
