@@ -121,9 +121,10 @@ function main() {
   const pageTemplate = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
   const kBuildMark = '/*@tether-build@*/';
   if (!pageTemplate.includes(kBuildMark)) fail(`${webDir}/index.html has no ${kBuildMark} for the build's table`);
-  // The version names the whole set: any file that changes makes a new one.
+  // The version names the whole set: any file that changes makes a new one, the worker's own code too.
+  const workerTemplate = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8');
   const version = (() => {
-    const h = sha256(pageTemplate);
+    const h = sha256(pageTemplate).update(workerTemplate);
     for (const [name, bytes] of [...files].sort(([a], [b]) => (a < b ? -1 : 1))) h.update(name).update(sha256(bytes).digest());
     return h.digest('hex').slice(0, 12);
   })();
@@ -137,7 +138,6 @@ function main() {
     url: name === 'index.html' ? './' : name,
     sha256: sha256(files.get(name)).digest('base64'),
   }));
-  const workerTemplate = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8');
   const kFilesMark = '/*@tether-files@*/';
   if (!workerTemplate.includes(kFilesMark)) fail(`${webDir}/sw.js has no ${kFilesMark} for the file list`);
   files.set('sw.js', Buffer.from(workerTemplate.replace(

@@ -210,6 +210,76 @@ async function main() {
       check('offline: a tap wins the first level', !!won, won ? '' : t.lines.slice(-5).join(' | '));
       await t.context.close();
     }
+
+    // 5. A new build replaces the offline copy whole, and only once no other page of the old one is open. The
+    // new build is made from a copy of the folder: a changed page (its version) and a worker whose
+    // version and list say so; first one whose list does not match what the server has.
+    {
+      const site = fs.mkdtempSync(path.join(require('os').tmpdir(), 'tether-site-'));
+      profiles.push(site);
+      fs.cpSync(root, site, {recursive: true});
+      const own = await serve(site, 0);
+      const ownUrl = `http://127.0.0.1:${own.address().port}/`;
+      const t = await newPage();
+      await t.p.goto(ownUrl);
+      await t.firstFrame();
+      await t.offlineReady();
+      await t.p.reload();  // now the page is one the worker serves
+      await t.firstFrame();
+      const v1 = page.version, v2 = page.version + 'n';
+      const publish = (pageSha) => {
+        for (const f of ['index.html', 'sw.js']) {
+          for (const twin of ['.br', '.gz']) fs.rmSync(path.join(site, f + twin), {force: true});
+        }
+        const html = fs.readFileSync(path.join(root, 'index.html'), 'utf8').replace(`"version":"${v1}"`, `"version":"${v2}"`);
+        fs.writeFileSync(path.join(site, 'index.html'), html);
+        const sha = pageSha || require('crypto').createHash('sha256').update(html).digest('base64');
+        const sw = fs.readFileSync(path.join(root, 'sw.js'), 'utf8')
+                       .replace(`const VERSION = "${v1}"`, `const VERSION = "${v2}"`)
+                       .replace(/("url": "\.\/",\s*"sha256": ")[^"]*"/, `$1${sha}"`);
+        fs.writeFileSync(path.join(site, 'sw.js'), sw);
+      };
+      // Asks the browser to look for a new worker; resolves with the state the new one ends in.
+      const update = () => t.p.evaluate(async () => {
+        const reg = await navigator.serviceWorker.getRegistration();
+        await reg.update().catch(() => {});
+        const w = reg.installing || reg.waiting;
+        if (!w) return 'none';
+        if (w.state === 'installing') await new Promise((r) => w.addEventListener('statechange', r));
+        return w.state;
+      });
+      const state = (pg) => pg.evaluate(async () => ({version: tetherBuild.version, caches: (await caches.keys()).sort()}));
+
+      publish('bm90IHRoZSBwYWdl');  // a list that names other bytes for the page
+      const broken = await update();
+      const afterBroken = await state(t.p);
+      check('a new worker whose files do not match its list is not installed; the old copy stays',
+            broken === 'redundant' && afterBroken.caches.join() === `tether-${v1}`,
+            `new worker ${broken}, caches ${afterBroken.caches.join(', ')}`);
+      publish(null);
+      const installed = await update();
+      // A second tab of the old build keeps it; a reload of the first still gets the old files.
+      const other = await t.context.newPage();
+      await other.goto(ownUrl);
+      await t.p.reload();
+      await t.firstFrame();
+      const during = await state(t.p);
+      check('a new build waits while another page of the old one is open; a reload still gets the old files',
+            installed === 'installed' && during.version === v1 && during.caches.join() === [`tether-${v1}`, `tether-${v2}`].sort().join(),
+            `new worker ${installed}, page ${during.version}, caches ${during.caches.join(', ')}`);
+      await t.p.close();
+      await other.close();
+      const next = await t.context.newPage();
+      await next.goto(ownUrl);
+      await next.waitForFunction(() => window.Module && Module.tetherFirstFrameMs > 0, null, {timeout: kTimeoutMs}).catch(() => {});
+      await next.waitForFunction(async () => (await caches.keys()).length === 1, null, {timeout: 10000}).catch(() => {});
+      const after = await state(next);
+      check('once the old page is closed the next visit is the new build, and the old copy is gone',
+            after.version === v2 && after.caches.join() === `tether-${v2}`,
+            `page ${after.version}, caches ${after.caches.join(', ')}`);
+      await t.context.close();
+      own.close();
+    }
   } finally {
     await browser.close();
     server.close();

@@ -4,8 +4,9 @@
 // A new build publishes a new worker (its version and file list change). The browser installs it beside
 // the old one: it fetches the new build's files into a new cache, checking each against its SHA-256 (a
 // file that does not match, say from a build published meanwhile, fails the install, which the browser
-// tries again on a later visit). The old worker keeps serving the old build until no page of it is
-// open; then the new one takes over and the old cache is deleted. A page only ever sees one build.
+// tries again on a later visit). The old worker keeps serving the old build while any page of it is
+// open (a reload of the only such page lets the new one take over first); then the new one serves
+// and the old cache is deleted. A page only ever sees one build.
 'use strict';
 /*@tether-files@*/
 const CACHE = 'tether-' + VERSION;
@@ -13,7 +14,7 @@ const CACHE = 'tether-' + VERSION;
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    await Promise.all(FILES.map(async (f) => {
+    const copies = Promise.all(FILES.map(async (f) => {
       // A hashed name is the same bytes for good (the browser's HTTP cache may answer); any other file
       // is asked for again.
       const hashed = /\.[0-9a-f]{8,}\.[a-z0-9]+$/.test(f.url);
@@ -21,6 +22,11 @@ self.addEventListener('install', (event) => {
       if (!response.ok) throw new Error(`${f.url}: HTTP ${response.status}`);
       await cache.put(f.url, response);
     }));
+    // A copy that cannot be completed is not kept half made.
+    await copies.catch(async (e) => {
+      await caches.delete(CACHE);
+      throw e;
+    });
   })());
 });
 
