@@ -98,7 +98,7 @@ if [ "$mode" = unit ]; then
 fi
 if ./scripts/web-deps.sh --needed; then
     stage "building the libraries (SDL2, Bullet, SQLite) from Debian's sources into build/web-deps/" \
-        "about 4 min on 2 cores, once" "$LOGS/deps.log" ./scripts/web-deps.sh
+        "about 3 min on 2 cores, once" "$LOGS/deps.log" ./scripts/web-deps.sh
 fi
 OUT=build/web
 B=build/web-cmake
@@ -111,7 +111,7 @@ build_game() {
     fi
     cmake --build "$B" --target tether_web -j "$JOBS"
 }
-stage "compiling the game with emscripten and publishing it to $OUT/" "about 4 min on 2 cores" \
+stage "compiling the game with emscripten and publishing it to $OUT/" "about 2 min on 2 cores" \
     "$LOGS/build.log" build_game
 
 # playwright-core drives the Debian chromium; it never downloads a browser of its own.
@@ -136,7 +136,7 @@ bench)
     ;;
 test)
     tools
-    echo "tether: playing the page in headless Chromium (about 1 min)"
+    echo "tether: playing the page in headless Chromium (under a minute)"
     rc=0
     node scripts/web-test.cjs "$OUT" || rc=1
     node scripts/web-test-ship.cjs "$OUT" || rc=1
