@@ -4,8 +4,10 @@
 // - a font keeps only the glyphs the game can draw: printable ASCII, Latin-1, common punctuation and
 //   any other character that the assets' strings or the sources' string literals hold (pyftsubset,
 //   from Debian's fonttools); no hinting (the UI rasterises outlines itself);
+// - sound clips (16-bit PCM WAV) become 4-bit IMA ADPCM WAV, a quarter of the size, which SDL_LoadWAV
+//   decodes; a clip that would lose too much (signal-to-noise under kMinSnrDb) is kept as it is;
 // - the notes and tools that sit beside the data (*.md, *.py) stay out;
-// - everything else (sound clips, licence texts) is copied as it is.
+// - everything else (licence texts) is copied as it is.
 // A file is rewritten only when its content changes; files no longer in assets/ are removed. STAMP is
 // touched when anything in OUT_FOLDER changed (the link depends on it).
 //   node scripts/web-assets.cjs SRC_FOLDER OUT_FOLDER STAMP [--scan SOURCES_FOLDER]
@@ -13,8 +15,11 @@
 const fs = require('fs');
 const path = require('path');
 const {execFileSync} = require('child_process');
+const {encodeImaAdpcm} = require('./web-adpcm.cjs');
 
 const kSkip = new Set(['.md', '.py']);
+// The clips measure 25 to 52 dB (the lowest are noise bursts, whose own noise hides the coder's).
+const kMinSnrDb = 24;
 const kUnicodes = [
   '20-7E', 'A0-FF', '2010-2027', '2030-203A', '20AC', '2122', '2190-2193', '2212', 'FFFD',
 ];
@@ -136,6 +141,10 @@ function main() {
       }
       fs.writeFileSync(record, unicodes);
       changed = true;
+    } else if (ext === '.wav') {
+      const bytes = fs.readFileSync(from);
+      const adpcm = encodeImaAdpcm(bytes);
+      writeIfChanged(to, adpcm && adpcm.snrDb >= kMinSnrDb ? adpcm.wav : bytes);
     } else {
       writeIfChanged(to, fs.readFileSync(from));
     }
