@@ -155,12 +155,14 @@ bg() {
 wait_all() {
     failed=0
     for p in $PIDS; do
-        if [ "${p%%:*}" != done ] && ! wait "${p%%:*}"; then
+        if [ "${p%%:*}" != "done" ] && ! wait "${p%%:*}"; then
             echo "web-deps: ${p#*:} failed; see $LOGS/" >&2
             cat "$LOGS/${p#*:}.out" >&2
             failed=1
         fi
-        [ "$VERBOSE" = 1 ] && cat "$LOGS/${p#*:}.out" "$LOGS/"*"${p#*:build_}"*.log 2>/dev/null || true
+        if [ "$VERBOSE" = 1 ]; then
+            cat "$LOGS/${p#*:}.out" "$LOGS/"*"${p#*:build_}"*.log 2>/dev/null || true
+        fi
     done
     PIDS=""
     [ "$failed" = 0 ]
