@@ -4,9 +4,8 @@
 // A new build publishes a new worker (its version and file list change). The browser installs it beside
 // the old one: it fetches the new build's files into a new cache, checking each against its SHA-256 (a
 // file that does not match, say from a build published meanwhile, fails the install, which the browser
-// tries again on a later visit). The old worker keeps serving the old build while any page of it is
-// open (a reload of the only such page lets the new one take over first); then the new one serves
-// and the old cache is deleted. A page only ever sees one build.
+// tries again on a later visit). The old worker keeps serving the old build while a page of it is
+// open; then the new one serves and the old cache is deleted. A page only ever sees one build.
 'use strict';
 /*@tether-files@*/
 const CACHE = 'tether-' + VERSION;
