@@ -2,25 +2,57 @@
 # Builds tether for the browser (WebAssembly, WebGL2) into build/web/ and serves it on 127.0.0.1.
 #   ./web.sh            build, then serve (the address is printed; Ctrl-C stops it)
 #   ./web.sh build      build only
-#   ./web.sh test       build, then play the first level by touch in headless Chromium
+#   ./web.sh test       build, then play the first level by touch in headless Chromium, offline too
+#   ./web.sh bench      build, then time the page's load on emulated links (first and repeat visits)
 #   ./web.sh unit       the engine's and the game's unit tests, built the same way, run under node
 # The libraries are built once from Debian's source packages into build/web-deps/ (scripts/web-deps.sh).
-# PORT picks the port to serve on (default 8080).
+# PORT picks the port to serve on (default 8080); JOBS=N compiles on N cores (default: all of them);
+# VERBOSE=1 shows the build's own output (otherwise it goes to build/web-logs/).
 set -e
 cd "$(dirname "$0")"
 mode=${1:-serve}
 case "$mode" in
-serve | build | test | unit) ;;
+serve | build | test | bench | unit) ;;
 *)
-    echo "usage: ./web.sh [build|test|unit]" >&2
+    echo "usage: ./web.sh [build|test|bench|unit]" >&2
     exit 2
     ;;
 esac
+JOBS=${JOBS:-$(nproc)}
+export JOBS VERBOSE
+LOGS=build/web-logs
+mkdir -p "$LOGS"
+
+# stage "what it does" "how long a first run takes" LOG command...: one line for the stage, its time at
+# the end of the line; the command's output goes to LOG (to the terminal too with VERBOSE=1). On a
+# failure the end of the log is shown.
+stage() {
+    what=$1
+    first=$2
+    log=$3
+    shift 3
+    start=$(date +%s)
+    if [ "$VERBOSE" = 1 ]; then
+        echo "tether: $what (first run: $first)"
+        "$@" || { echo "tether: failed: $what" >&2; exit 1; }
+        echo "tether: done in $(($(date +%s) - start)) s"
+    else
+        printf 'tether: %s (first run: %s) ... ' "$what" "$first"
+        if "$@" >"$log" 2>&1; then
+            echo "$(($(date +%s) - start)) s"
+        else
+            echo "FAILED"
+            echo "--- the end of $log ---" >&2
+            tail -n 40 "$log" >&2
+            exit 1
+        fi
+    fi
+}
 
 # --- Debian packages -------------------------------------------------------------------------------
-PACKAGES="emscripten cmake ninja-build dpkg-dev tcl xz-utils libstb-dev"
-[ "$mode" = test ] && PACKAGES="$PACKAGES chromium"
-command -v npm >/dev/null 2>&1 || { [ "$mode" = test ] && PACKAGES="$PACKAGES npm"; }
+PACKAGES="emscripten cmake ninja-build dpkg-dev tcl xz-utils libstb-dev fonttools"
+case "$mode" in test | bench) PACKAGES="$PACKAGES chromium" ;; esac
+command -v npm >/dev/null 2>&1 || case "$mode" in test | bench) PACKAGES="$PACKAGES npm" ;; esac
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
@@ -38,6 +70,15 @@ add_sources() {
         sed -n 's/^deb \(.*debian.*\)$/deb-src \1/p' /etc/apt/sources.list >/etc/apt/sources.list.d/tether-deb-src.list
     fi
 }
+install_packages() {
+    export DEBIAN_FRONTEND=noninteractive
+    [ "$need_src" = 1 ] && add_sources
+    apt-get update -qq
+    if [ -n "$missing" ]; then
+        # shellcheck disable=SC2086
+        apt-get install -y -qq --no-install-recommends $missing
+    fi
+}
 if [ -n "$missing" ] || [ "$need_src" = 1 ]; then
     if [ "$(id -u)" != "0" ]; then
         echo "tether's web build needs, as root:"
@@ -45,42 +86,60 @@ if [ -n "$missing" ] || [ "$need_src" = 1 ]; then
         echo "  sudo apt-get update && sudo apt-get install$missing"
         exit 1
     fi
-    if [ "$need_src" = 1 ]; then
-        echo "tether: adding the Debian archive's source entries to /etc/apt/sources.list.d/"
-        add_sources
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    if [ -n "$missing" ]; then
-        echo "tether: installing:$missing"
-        # shellcheck disable=SC2086
-        apt-get install -y -qq --no-install-recommends $missing >/dev/null
-    fi
+    what="installing Debian packages:${missing:- none}"
+    [ "$need_src" = 1 ] && what="$what (and the archive's source entries)"
+    stage "$what" "a few minutes" "$LOGS/packages.log" install_packages
 fi
 
 # --- libraries, then the game ----------------------------------------------------------------------
 export NODE_PATH=/usr/share/nodejs  # emcc's optimising link needs acorn
-./scripts/web-deps.sh
 if [ "$mode" = unit ]; then
     exec ./scripts/web-unit.sh
 fi
-OUT=build/web
-if [ ! -f "$OUT/cmake/build.ninja" ]; then
-    emcmake cmake -S . -B "$OUT/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHER_TESTS=OFF \
-        -DTETHER_BENCH=OFF -DTETHER_WEB_OUTPUT_DIR="$(pwd)/$OUT" >/dev/null
+if ./scripts/web-deps.sh --needed; then
+    stage "building the libraries (SDL2, Bullet, SQLite) from Debian's sources into build/web-deps/" \
+        "about 3 min on 2 cores, once" "$LOGS/deps.log" ./scripts/web-deps.sh
 fi
-cmake --build "$OUT/cmake" --target tether
+OUT=build/web
+B=build/web-cmake
+# An older layout's build folder and unhashed files, which the server would otherwise publish.
+rm -rf "$OUT/cmake" "$OUT/tether.js" "$OUT/tether.wasm" "$OUT/tether.data"
+build_game() {
+    if [ ! -f "$B/build.ninja" ]; then
+        emcmake cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHER_TESTS=OFF \
+            -DTETHER_BENCH=OFF -DTETHER_WEB_OUTPUT_DIR="$(pwd)/$OUT"
+    fi
+    cmake --build "$B" --target tether_web -j "$JOBS"
+}
+stage "compiling the game with emscripten and publishing it to $OUT/" "about 2 min on 2 cores" \
+    "$LOGS/build.log" build_game
+
+# playwright-core drives the Debian chromium; it never downloads a browser of its own.
+TOOLS=build/web-tools
+tools() {
+    if [ ! -f "$TOOLS/node_modules/playwright-core/package.json" ]; then
+        mkdir -p "$TOOLS"
+        stage "installing playwright-core from npm into $TOOLS/" "under a minute" "$LOGS/npm.log" \
+            npm install --no-audit --no-fund --prefix "$TOOLS" playwright-core@1.55.0
+    fi
+    NODE_PATH="$(pwd)/$TOOLS/node_modules"
+    export NODE_PATH
+}
 
 case "$mode" in
 build) ;;
 serve) exec node scripts/web-serve.cjs "$OUT" "${PORT:-8080}" ;;
+bench)
+    tools
+    echo "tether: loading the page on emulated links, a first and a repeat visit each (about 2 min)"
+    exec node scripts/web-bench.cjs "$OUT"
+    ;;
 test)
-    # playwright-core drives the Debian chromium; it never downloads a browser of its own.
-    TOOLS=build/web-tools
-    if [ ! -f "$TOOLS/node_modules/playwright-core/package.json" ]; then
-        mkdir -p "$TOOLS"
-        npm install --silent --no-audit --no-fund --prefix "$TOOLS" playwright-core@1.55.0 >/dev/null
-    fi
-    NODE_PATH="$(pwd)/$TOOLS/node_modules" exec node scripts/web-test.cjs "$OUT"
+    tools
+    echo "tether: playing the page in headless Chromium (under a minute)"
+    rc=0
+    node scripts/web-test.cjs "$OUT" || rc=1
+    node scripts/web-test-ship.cjs "$OUT" || rc=1
+    exit $rc
     ;;
 esac

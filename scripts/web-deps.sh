@@ -6,6 +6,8 @@
 # emscripten's own ports download from the internet, so none is used; OpenAL is emscripten's built-in
 # one (-lopenal at link time). glm, nlohmann-json and the stb image and font headers are header-only:
 # their Debian headers are copied (the stb ones alone, so no other host header reaches emcc).
+# JOBS=N: at most N compilers at once (default: one per core). Each step's output goes to
+# build/web-deps/logs/; VERBOSE=1 prints it as well once the step is done.
 set -e
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -16,7 +18,7 @@ STAMPS=$DEPS/stamps
 LOGS=$DEPS/logs
 mkdir -p "$PREFIX/include" "$PREFIX/lib" "$SRC" "$STAMPS" "$LOGS"
 export NODE_PATH=/usr/share/nodejs
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 CFLAGS_WEB="-O2"
 
 # Source package versions, pinned: the newest security update may have no source in the archive.
@@ -79,7 +81,7 @@ build_sdl2() {
         -DCMAKE_C_FLAGS_RELEASE="$CFLAGS_WEB" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF \
         >"$LOGS/sdl2.log" 2>&1
-    cmake --build "$DEPS/obj/sdl2" --target install >>"$LOGS/sdl2.log" 2>&1
+    cmake --build "$DEPS/obj/sdl2" --target install -j "$SDL_JOBS" >>"$LOGS/sdl2.log" 2>&1
     mark sdl2-$V_SDL2
 }
 
@@ -120,7 +122,7 @@ build_gtest() {
     emcmake cmake -S "$d" -B "$DEPS/obj/gtest" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CXX_FLAGS_RELEASE="$CFLAGS_WEB" -DCMAKE_INSTALL_PREFIX="$PREFIX" -Dgtest_disable_pthreads=ON \
         -DBUILD_GMOCK=ON >"$LOGS/gtest.log" 2>&1
-    cmake --build "$DEPS/obj/gtest" --target install >>"$LOGS/gtest.log" 2>&1
+    cmake --build "$DEPS/obj/gtest" --target install -j "$JOBS" >>"$LOGS/gtest.log" 2>&1
     mark gtest-$V_GTEST
 }
 
@@ -134,19 +136,32 @@ copy_headers() {
     done
 }
 
-# Runs a build step in the background, its output in its own log; `wait_all` fails on any failure.
+# Runs a build step, its output in its own log: in the background when there are cores to spare
+# (`wait_all` then fails on any failure), otherwise at once.
 PIDS=""
 bg() {
-    ("$@") >"$LOGS/$1.out" 2>&1 &
-    PIDS="$PIDS $!:$1"
+    if [ "$JOBS" -ge 3 ]; then
+        ("$@") >"$LOGS/$1.out" 2>&1 &
+        PIDS="$PIDS $!:$1"
+    else
+        ("$@") >"$LOGS/$1.out" 2>&1 || {
+            echo "web-deps: $1 failed; see $LOGS/" >&2
+            cat "$LOGS/$1.out" >&2
+            exit 1
+        }
+        PIDS="$PIDS done:$1"
+    fi
 }
 wait_all() {
     failed=0
     for p in $PIDS; do
-        if ! wait "${p%%:*}"; then
+        if [ "${p%%:*}" != "done" ] && ! wait "${p%%:*}"; then
             echo "web-deps: ${p#*:} failed; see $LOGS/" >&2
             cat "$LOGS/${p#*:}.out" >&2
             failed=1
+        fi
+        if [ "$VERBOSE" = 1 ]; then
+            cat "$LOGS/${p#*:}.out" "$LOGS/"*"${p#*:build_}"*.log 2>/dev/null || true
         fi
     done
     PIDS=""
@@ -156,7 +171,8 @@ wait_all() {
 # --tests: GoogleTest as well, after everything else.
 [ "$1" = "--tests" ] && with_tests=1 || with_tests=0
 copy_headers
-# SDL2 is the long pole; the others are built beside it.
+# SDL2 is the long pole; the others (one compiler each) are built beside it, on the cores left.
+if [ "$JOBS" -ge 3 ]; then SDL_JOBS=$((JOBS - 2)); else SDL_JOBS=$JOBS; fi
 bg build_sdl2
 bg build_bullet
 bg build_sqlite

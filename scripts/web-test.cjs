@@ -4,10 +4,10 @@
 //   node scripts/web-test.cjs build/web      (NODE_PATH must reach playwright-core; ./web.sh test sets it)
 'use strict';
 const fs = require('fs');
-const path = require('path');
-const zlib = require('zlib');
 const {chromium} = require('playwright-core');
 const {serve} = require('./web-serve.cjs');
+const {launchOptions} = require('./web-browser.cjs');
+const {decodePng} = require('./web-png.cjs');
 
 // The viewport is the game's 9:16 picture, so virtual screen points map straight onto it.
 const kWidth = 540;
@@ -18,64 +18,6 @@ const kVirtualHeight = 1920;
 // (tests/scenarios/solutions/level_01.txt, recorded with --record). Virtual y grows upwards.
 const kShapeVirtual = {x: 540, y: 973.66};
 const kTimeoutMs = 60000;
-
-function findOnPath(name) {
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    const file = path.join(dir, name);
-    try {
-      fs.accessSync(file, fs.constants.X_OK);
-      return file;
-    } catch (e) {
-    }
-  }
-  return null;
-}
-
-// Decodes an 8-bit, non-interlaced RGB or RGBA PNG (what the browser's screenshots are) to RGBA rows.
-function decodePng(buf) {
-  let pos = 8, width = 0, height = 0, channels = 0;
-  const idat = [];
-  while (pos < buf.length) {
-    const len = buf.readUInt32BE(pos);
-    const type = buf.toString('ascii', pos + 4, pos + 8);
-    const data = buf.subarray(pos + 8, pos + 8 + len);
-    if (type === 'IHDR') {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[12] !== 0) throw new Error('unsupported PNG (depth or interlace)');
-      channels = {2: 3, 6: 4}[data[9]];
-      if (!channels) throw new Error('unsupported PNG colour type ' + data[9]);
-    } else if (type === 'IDAT') {
-      idat.push(data);
-    }
-    pos += 12 + len;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels;
-  const out = Buffer.alloc(width * height * 4);
-  let prev = Buffer.alloc(stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
-      let p = 0;
-      if (filter === 1) p = a;
-      else if (filter === 2) p = b;
-      else if (filter === 3) p = (a + b) >> 1;
-      else if (filter === 4) {
-        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
-        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      line[i] = (line[i] + p) & 255;
-    }
-    for (let x = 0; x < width; ++x) {
-      for (let k = 0; k < 4; ++k) out[(y * width + x) * 4 + k] = k < channels ? line[x * channels + k] : 255;
-    }
-    prev = line;
-  }
-  return {width, height, pixels: out};
-}
 
 // How many distinct colours a picture has (sampled on a grid), and the share of its most common one.
 function colourSpread(png) {
@@ -100,17 +42,17 @@ async function main() {
     console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
   };
 
-  const executablePath = findOnPath('chromium') || findOnPath('chromium-browser');
-  if (!executablePath) {
-    console.log('FAIL no chromium on PATH (apt-get install chromium)');
+  let options;
+  try {
+    options = launchOptions();
+  } catch (e) {
+    console.log('FAIL ' + e.message);
     console.log('0 passed, 1 failed');
     process.exit(1);
   }
   const server = await serve(root, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
-  const browser = await chromium.launch({executablePath, headless: true, args});
+  const browser = await chromium.launch(options);
   try {
     const context = await browser.newContext(
         {viewport: {width: kWidth, height: kHeight}, deviceScaleFactor: Number(process.env.TETHER_WEB_DPR || 1), hasTouch: true,

@@ -24,7 +24,7 @@ input:-SdlInput.FingerEventsWithSdlVideoRunning"
 targets=""
 for p in $PROGRAMS; do targets="$targets test_${p%%:*}"; done
 # shellcheck disable=SC2086
-cmake --build "$U" --target $targets
+cmake --build "$U" --target $targets -j "${JOBS:-$(nproc)}"
 passed=0
 failed=0
 for p in $PROGRAMS; do
