@@ -370,3 +370,19 @@ TEST(Doors, ATrapdoorClosedAgainHoldsTheBall) {
     EXPECT_FALSE(Completed()) << "the ball rests on the shut blue panel";
     EXPECT_GT(Find(game, "Ball")->transform().position().y, -1.0f);
 }
+
+// line_10: the bar lying across the gap holds the handle back (the handle keeps to the line's height and
+// does not ride up over the piece's low edge); turned into its slot, it lets the same drag through.
+TEST(PiecesInTheWay, ABarAcrossTheGapHoldsTheHandleUntilItDrops) {
+    GameFixture game;
+    StartOneLevel(game, "line_10");
+    Transform& blue = Find(game, "Base_blue/Handle")->transform();
+    Drag(game, {{0.5f, -2.3f}, {0.5f, 2.4f}});
+    EXPECT_LT(blue.position().z, 0.1f - 0.2f) << "stopped at the bar's near edge";
+    EXPECT_NEAR(blue.position().y, 0.35f, 1e-3f);
+    Drag(game, {{blue.position().x, blue.position().z}, {0.5f, -2.3f}});
+    game.TapGround(0.5f, 0.5f);
+    game.StepSeconds(1.5);
+    Drag(game, {{0.5f, -2.3f}, {0.5f, 2.4f}});
+    EXPECT_TRUE(Find(game, "Base_blue")->GetComponent<ColorBase>()->IsValid());
+}

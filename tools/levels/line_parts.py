@@ -156,8 +156,10 @@ class LineLevel:
              "components": [mesh({"kind": "torus", "radius": 0.34, "tubeRadius": 0.11}, "Base_" + color)]},
             {"name": "Handle", "layer": "Handle", "position": v3(hx - bx, 0, hz - bz),
              "components": [
+                 # Kept to the line's height: a handle pushed against a piece's low edge would otherwise ride
+                 # up over it.
                  {"type": "Rigidbody", "mass": 1, "useGravity": False, "isKinematic": True,
-                  "constraints": "FreezeRotation"},
+                  "constraints": "FreezePositionY|FreezeRotation"},
                  {"type": "SphereCollider", "radius": HANDLE_RADIUS},
                  {"type": "SphereCollider", "radius": HANDLE_TRIGGER, "isTrigger": True},
                  mesh({"kind": "sphere", "radius": HANDLE_RADIUS}, "Base_" + color),
