@@ -333,7 +333,7 @@ def level_24():
     lv.obstacle("WallRight", (2.75, 0.5), (4.5, 0.5))
     lv.piece("Bar", (-0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "sky")
     lv.piece("Ell", (1.5, 2.5), [(0, 0), (-1, 0), (-2, 0), (0, 1)], 1, "coral")
-    lv.trapdoor("SlotDoor", (0.5, 3.0), "green", open_dir=(-1, 0), size=(3, 2), cut=False, switch_at=(-2.4, 1.3))
+    lv.trapdoor("SlotDoor", (0.5, 3.0), "green", open_dir=(0, -1), size=(3, 2), cut=False, switch_at=(-2.4, 1.3))
     lv.base("green", at=(-0.5, -3.2), handle=(-0.5, -2.3), end=(-2.2, 2.2), max_length=8, end_opens="SlotDoor")
     return lv, [("tap", (-0.5, 0.5)), ("drag", [(-0.5, -2.3), (-0.5, 1.4), (-2.2, 2.2)]), ("tap", (1.5, 2.5))]
 
