@@ -111,9 +111,10 @@ def level_08():
     lv = LineLevel("line_08", teaches=("camera",), moves=2, width=6, height=12,
                    tutorial=8, comment="A long board, seen whole at first, clear of the panels above and the buttons below; "
                            "once the handle has passed the middle and is let go, the view glides in on the far end.")
-    # The game scene's camera frames z -5.1 .. 5.0 clear of the panels at its height of 13.6; from 18.6
-    # and further back the whole board (and its frame, z -6.6 .. 6.6) is clear of them.
-    lv.first_view((0, 18.6, -7.6))
+    # The game scene's camera frames z -5.1 .. 5.0 clear of the panels at its height of 13.6; from 20
+    # and further back the whole board (and its frame, z -6.6 .. 6.6) is clear of them and of the line
+    # of teaching over the buttons.
+    lv.first_view((0, 20.0, -8.8))
     lv.trapdoor("Door", (-0.5, 5.5), "green", open_dir=(1, 0))
     lv.ball("Ball", (-0.5, 5.5))
     lv.obstacle("Block", (0.5, 0.5), (3.0, 0.8))
