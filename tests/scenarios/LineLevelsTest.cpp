@@ -71,6 +71,45 @@ TEST_P(LineLevelPhysics, ShutDoorsHoldTheBallAndOpenOnesLetItFall) {
     EXPECT_TRUE(Completed()) << "the freed ball reached the counter";
 }
 
+// Every panel under a ball holds it by itself: with all the others open (doors slid away, the lock
+// gone), the one left shut keeps the ball out of the counter.
+TEST_P(LineLevelPhysics, EachPanelUnderTheBallHoldsItAlone) {
+    auto under = [](GameFixture& game) {
+        const Vec3 ball = game.world().Find("LevelManager/Level/Ball")->transform().position();
+        std::vector<GameObject*> out;
+        std::vector<DoorMechanic*> doors;
+        game.world().FindObjectsOfType(doors);
+        for (DoorMechanic* d : doors) {
+            const Vec3 at = d->doorToOpen->transform().position();
+            if (std::abs(at.x - ball.x) < 0.5f && std::abs(at.z - ball.z) < 0.5f)
+                out.push_back(&d->gameObject());
+        }
+        std::vector<LockMechanic*> locks;
+        game.world().FindObjectsOfType(locks);
+        for (LockMechanic* l : locks) out.push_back(&l->gameObject());
+        return out;
+    };
+    size_t count = 0;
+    {
+        GameFixture game;
+        StartOneLevel(game, GetParam());
+        count = under(game).size();
+    }
+    ASSERT_GE(count, 1u) << "nothing holds the ball";
+    for (size_t shut = 0; shut < count; ++shut) {
+        GameFixture game;
+        StartOneLevel(game, GetParam());
+        const auto panels = under(game);
+        for (size_t i = 0; i < panels.size(); ++i) {
+            if (i == shut) continue;
+            if (auto* d = panels[i]->GetComponent<DoorMechanic>()) d->OpenDoor();
+            if (auto* l = panels[i]->GetComponent<LockMechanic>()) l->DoUnlock(l->lockMechanicColor);
+        }
+        game.StepSeconds(4);
+        EXPECT_FALSE(Completed()) << GetParam() << ": " << panels[shut]->name() << " alone was shut";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, LineLevelPhysics, ::testing::ValuesIn(BallLevelNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -355,4 +394,38 @@ TEST(TeachOnce, TheLineGoesWithTheFirstMove) {
     Drag(game, {{-0.5f, -2.3f}, {2.2f, -1.3f}, {2.3f, 1.3f}, {-0.5f, 2.2f}});
     EXPECT_EQ(GameController::Instance->movesCount, 1);
     EXPECT_TRUE(ShownTutorials().empty());
+}
+
+// line_04: a trapdoor opened and closed again holds the ball once more: with the blue (lower) door shut
+// after a break, opening the red (upper) one lets the ball down only onto the blue panel, which keeps it
+// (the hole is on the board's edge: nothing else stops it rolling off).
+TEST(Doors, ATrapdoorClosedAgainHoldsTheBall) {
+    GameFixture game;
+    StartOneLevel(game, "line_04");
+    auto* blue = Find(game, "DoorBlue")->GetComponent<DoorMechanic>();
+    auto* red = Find(game, "DoorRed")->GetComponent<DoorMechanic>();
+    blue->OpenDoor();
+    game.StepSeconds(1);
+    blue->CloseDoor();
+    game.StepSeconds(1);
+    red->OpenDoor();
+    game.StepSeconds(3);
+    EXPECT_FALSE(Completed()) << "the ball rests on the shut blue panel";
+    EXPECT_GT(Find(game, "Ball")->transform().position().y, -1.0f);
+}
+
+// line_10: the bar lying across the gap holds the handle back (the handle keeps to the line's height and
+// does not ride up over the piece's low edge); turned into its slot, it lets the same drag through.
+TEST(PiecesInTheWay, ABarAcrossTheGapHoldsTheHandleUntilItDrops) {
+    GameFixture game;
+    StartOneLevel(game, "line_10");
+    Transform& blue = Find(game, "Base_blue/Handle")->transform();
+    Drag(game, {{0.5f, -2.3f}, {0.5f, 2.4f}});
+    EXPECT_LT(blue.position().z, 0.1f - 0.2f) << "stopped at the bar's near edge";
+    EXPECT_NEAR(blue.position().y, 0.35f, 1e-3f);
+    Drag(game, {{blue.position().x, blue.position().z}, {0.5f, -2.3f}});
+    game.TapGround(0.5f, 0.5f);
+    game.StepSeconds(1.5);
+    Drag(game, {{0.5f, -2.3f}, {0.5f, 2.4f}});
+    EXPECT_TRUE(Find(game, "Base_blue")->GetComponent<ColorBase>()->IsValid());
 }

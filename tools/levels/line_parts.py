@@ -156,8 +156,10 @@ class LineLevel:
              "components": [mesh({"kind": "torus", "radius": 0.34, "tubeRadius": 0.11}, "Base_" + color)]},
             {"name": "Handle", "layer": "Handle", "position": v3(hx - bx, 0, hz - bz),
              "components": [
+                 # Kept to the line's height: a handle pushed against a piece's low edge would otherwise ride
+                 # up over it.
                  {"type": "Rigidbody", "mass": 1, "useGravity": False, "isKinematic": True,
-                  "constraints": "FreezeRotation"},
+                  "constraints": "FreezePositionY|FreezeRotation"},
                  {"type": "SphereCollider", "radius": HANDLE_RADIUS},
                  {"type": "SphereCollider", "radius": HANDLE_TRIGGER, "isTrigger": True},
                  mesh({"kind": "sphere", "radius": HANDLE_RADIUS}, "Base_" + color),
@@ -290,6 +292,18 @@ class LineLevel:
         drop = 0.45 if not lower else 0.4
         ox, oz = ox * size[0], oz * size[1]
         sx, sz = switch_at if switch_at else (x - 0.5 * ox + 0.0, z - 0.5 * oz)
+        # A ball that the upper panel lets down onto this one rests below the board's top; where the hole
+        # is on the board's edge nothing else keeps it from rolling off its panel and out past the edge.
+        skirts = []
+        if lower:
+            half_w, half_h = self.width / 2.0, self.height / 2.0
+            for (dx, dz) in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                ex, ez = x + dx * 0.5 * size[0], z + dz * 0.5 * size[1]
+                if (dx and abs(abs(ex) - half_w) < 1e-6 and ex * dx > 0) or (dz and abs(abs(ez) - half_h) < 1e-6 and ez * dz > 0):
+                    skirts.append({"name": f"Skirt{len(skirts)}",
+                                   "position": v3(dx * (0.5 * size[0] + 0.05), -0.65, dz * (0.5 * size[1] + 0.05)),
+                                   "components": [{"type": "BoxCollider",
+                                                   "size": [0.1 if dx else r(size[0]), 0.7, 0.1 if dz else r(size[1])]}]})
         self.children.append({
             "name": name, "position": v3(x, 0, z),
             "components": [{"type": "DoorMechanic", "doorToOpen": f"Level/{name}/Panel",
@@ -304,7 +318,7 @@ class LineLevel:
                                 box_mesh([size[0] - 0.04, PANEL_THICKNESS, size[1] - 0.04], "Panel")]},
                 {"name": "Switch", "position": v3(sx - x, 0.03, sz - z),
                  "components": [mesh({"kind": "cylinder", "radius": 0.16, "height": 0.06}, "Switch")],
-                 "children": [symbol(color, 0.22, 0.03)]}]})
+                 "children": [symbol(color, 0.22, 0.03)]}] + skirts})
 
     def wall_door(self, name, at, size, color, slide=(0, -1.0, 0), switch_at=None):
         """A door panel standing on the board that sinks into it when opened, clearing the way."""

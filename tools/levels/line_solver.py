@@ -589,3 +589,43 @@ def snap_leaks(lv):
                 if cut is not None:
                     out.append((b["name"], p, cut.name))
     return out
+
+
+def step_actor(lv, step):
+    """Who a generator's solution step moves: ("base", index) for a drag (the base whose handle it
+    starts on), ("piece", index) for a tap (the piece whose pivot it taps)."""
+    m = lv.model
+    if step[0] == "tap":
+        x, z = step[1]
+        return ("piece", min(range(len(m["pieces"])), key=lambda i: math.dist(m["pieces"][i]["pivot"], (x, z))))
+    x, z = step[1][0]
+    return ("base", min(range(len(m["bases"])), key=lambda i: math.dist(m["bases"][i]["handle"], (x, z))))
+
+
+def order_groups(lv, steps):
+    """The recorded solution's steps cut into runs that may be played in any order: a list of lists of
+    step indices, in order. A run of steps is free when every order of them, after the steps before
+    it, is the start of a winning plan within the budget that the solver finds (a drag and a key bump
+    of one base stay in their order)."""
+    res = solve(lv)
+    orders = set()
+    for plan in res.plans:
+        seq = []
+        for st, _ in plan:
+            seq.append(("piece", st[1]) if st[0] == "tap" else ("base", st[1]))
+        orders.add(tuple(seq))
+    actors = [step_actor(lv, s) for s in steps]
+    prefixes = {o[:k] for o in orders for k in range(len(o) + 1)}
+    groups, i = [], 0
+    while i < len(actors):
+        j = i + 1
+        while j < len(actors):
+            run = actors[i:j + 1]
+            if len(set(run)) != len(run):
+                break
+            if not all(tuple(actors[:i]) + p in prefixes for p in itertools.permutations(run)):
+                break
+            j += 1
+        groups.append(list(range(i, j)))
+        i = j
+    return groups

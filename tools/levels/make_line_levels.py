@@ -112,9 +112,10 @@ def level_08():
     lv = LineLevel("line_08", teaches=("camera",), moves=2, width=6, height=12,
                    tutorial=8, comment="A long board, seen whole at first, clear of the panels above and the buttons below; "
                            "once the handle has passed the middle and is let go, the view glides in on the far end.")
-    # The game scene's camera frames z -5.1 .. 5.0 clear of the panels at its height of 13.6; from 18.6
-    # and further back the whole board (and its frame, z -6.6 .. 6.6) is clear of them.
-    lv.first_view((0, 18.6, -7.6))
+    # The game scene's camera frames z -5.1 .. 5.0 clear of the panels at its height of 13.6; from 20
+    # and further back the whole board (and its frame, z -6.6 .. 6.6) is clear of them and of the line
+    # of teaching over the buttons.
+    lv.first_view((0, 20.0, -8.8))
     lv.trapdoor("Door", (-0.5, 5.5), "green", open_dir=(1, 0))
     lv.ball("Ball", (-0.5, 5.5))
     lv.obstacle("Block", (0.5, 0.5), (3.0, 0.8))
@@ -334,7 +335,7 @@ def level_24():
     lv.obstacle("WallRight", (2.75, 0.5), (4.5, 0.5))
     lv.piece("Bar", (-0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "sky")
     lv.piece("Ell", (1.5, 2.5), [(0, 0), (-1, 0), (-2, 0), (0, 1)], 1, "coral")
-    lv.trapdoor("SlotDoor", (0.5, 3.0), "green", open_dir=(-1, 0), size=(3, 2), cut=False, switch_at=(-2.4, 1.3))
+    lv.trapdoor("SlotDoor", (0.5, 3.0), "green", open_dir=(0, -1), size=(3, 2), cut=False, switch_at=(-2.4, 1.3))
     lv.base("green", at=(-0.5, -3.2), handle=(-0.5, -2.3), end=(-2.2, 2.2), max_length=8, end_opens="SlotDoor")
     return lv, [("tap", (-0.5, 0.5)), ("drag", [(-0.5, -2.3), (-0.5, 1.4), (-2.2, 2.2)]), ("tap", (1.5, 2.5))]
 
