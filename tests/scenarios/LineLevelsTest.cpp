@@ -18,6 +18,7 @@
 #include "game/objects/DoorMechanic.h"
 #include "game/objects/LockMechanic.h"
 #include "game/puzzle/ColorBase.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Text.h"
@@ -108,6 +109,26 @@ TEST_P(LineLevelPhysics, EachPanelUnderTheBallHoldsItAlone) {
         game.StepSeconds(4);
         EXPECT_FALSE(Completed()) << GetParam() << ": " << panels[shut]->name() << " alone was shut";
     }
+}
+
+// A ball only ever falls: knocked hard sideways while every panel under it is shut (as a handle swept
+// into it would), it stays over its hole and wins nothing.
+TEST_P(LineLevelPhysics, AKnockedBallStaysOverItsHole) {
+    GameFixture game;
+    StartOneLevel(game, GetParam());
+    game.StepSeconds(0.5);
+    GameObject* ball = game.world().Find("LevelManager/Level/Ball");
+    ASSERT_NE(ball, nullptr);
+    const Vec3 at = ball->transform().position();
+    for (const Vec3 push : {Vec3(6, 0, 0), Vec3(0, 0, -6), Vec3(-4, 0, 4)}) {
+        ball->GetComponent<Rigidbody>()->AddImpulse(push);
+        game.StepSeconds(0.5);
+    }
+    const Vec3 now = ball->transform().position();
+    EXPECT_NEAR(now.x, at.x, 1e-3f) << GetParam();
+    EXPECT_NEAR(now.z, at.z, 1e-3f) << GetParam();
+    game.StepSeconds(2);
+    EXPECT_FALSE(Completed()) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LineLevelPhysics, ::testing::ValuesIn(BallLevelNames()),
@@ -271,6 +292,16 @@ TEST(LocksAndKeys, OneLockWithTwoKeysOpensOnce) {
     EXPECT_LT(glm::length(second.position() - secondAt), 1e-4f) << "only the lock's own key jumps";
     game.StepSeconds(1.3);
     EXPECT_EQ(game.Plays("general_1_lock_vanish"), 1);
+}
+
+// line_04: the blue handle dragged straight up past its own ring runs into the ball over the two doors;
+// it used to push the ball off the lower panel and into the counter, a win with no ring filled.
+TEST(BallsOnlyFall, ASweepIntoLine04sBallWinsNothing) {
+    GameFixture game;
+    StartOneLevel(game, "line_04");
+    Drag(game, {{2.0f, -2.3f}, {2.0f, 3.2f}});
+    for (int i = 0; i < 4 * 60 && !Completed(); ++i) game.Step();
+    EXPECT_FALSE(Completed());
 }
 
 // line_06: the blue ring holds the gate open; when blue's chain breaks (red's line crossing it) the end

@@ -276,7 +276,10 @@ class LineLevel:
         self.model["balls"].append({"name": name, "at": (x, z)})
         self.children.append({
             "name": name, "tag": "Shape", "position": v3(x, y + 0.01, z),
-            "components": [{"type": "Rigidbody", "mass": 1},
+            # A ball only ever falls: held at its hole, a handle swept into it cannot push it off a
+            # panel that is still shut, nor can a panel sliding away drag it along.
+            "components": [{"type": "Rigidbody", "mass": 1,
+                            "constraints": "FreezePositionX|FreezePositionZ|FreezeRotation"},
                            {"type": "SphereCollider", "radius": BALL_RADIUS},
                            mesh({"kind": "sphere", "radius": BALL_RADIUS}, "Ball")]})
 
