@@ -784,8 +784,9 @@ void PhysicsWorld::SettleTrembling(float dt) {
         b.restTime += dt;
         // Bullet puts an island to sleep when every body in it wants to: this one does, as a body slower
         // than the sleeping speeds for the deactivation time would.
-        if (b.restTime > gDeactivationTime) {
-            if (body.getDeactivationTime() <= gDeactivationTime) body.setDeactivationTime(b.restTime);
+        if (b.restTime > kDeactivationSeconds) {
+            if (body.getDeactivationTime() <= gDeactivationTime)
+                body.setDeactivationTime(gDeactivationTime + dt);
             if (state != WANTS_DEACTIVATION) body.setActivationState(WANTS_DEACTIVATION);
         }
     }

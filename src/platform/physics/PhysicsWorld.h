@@ -109,7 +109,7 @@ struct BodyState {
     Vec3 velocity{0.0f}, angularVelocity{0.0f};  // as last written to or read from Bullet
     int restSteps = 0;                           // kinematic: steps since it last moved or changed
     // Dynamic: the pose it has stayed near, and for how long (seconds). A body that keeps within
-    // kRestDistance and kRestAngle of one pose for Bullet's deactivation time is at rest whatever its
+    // kRestDistance and kRestAngle of one pose for the deactivation time is at rest whatever its
     // speeds read (a hinged chain lying on the board trembles in place for ever).
     btTransform restPose = btTransform::getIdentity();
     float restTime = 0;
@@ -217,9 +217,12 @@ public:
     static constexpr int kKinematicRestSteps = 2;
     // Steps a trigger must stay as it is before it sleeps (the step after a move tests it once more).
     static constexpr int kTriggerRestSteps = 2;
-    // How near one pose a trembling dynamic body must stay to count as at rest (units, radians).
-    static constexpr float kRestDistance = 0.02f;
-    static constexpr float kRestAngle = 0.05f;
+    // How near one pose a trembling dynamic body must stay over Bullet's deactivation time (2 s) to
+    // count as at rest: no further than a body at the sleeping speeds would go in that time (units,
+    // radians).
+    static constexpr float kDeactivationSeconds = 2.0f;
+    static constexpr float kRestDistance = kSleepLinearSpeed * kDeactivationSeconds;
+    static constexpr float kRestAngle = kSleepAngularSpeed * kDeactivationSeconds;
     // Contact manifolds and collision algorithms held in pools before Bullet turns to the heap.
     static constexpr int kContactPoolSize = 512;
 
