@@ -166,8 +166,9 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
 // ---- construction ----
 
 PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : settings_(settings) {
-    // Pools sized to a board of a few hundred colliders (Bullet's defaults hold 4096 of each, and
-    // touch every page of them up front); past them Bullet falls back to the heap.
+    // Pools sized to what a level touches at once (the busiest shipped level keeps a few dozen
+    // manifolds; Bullet's defaults hold 4096 of each and touch every page of them up front); past
+    // them Bullet falls back to its heap, whose blocks are kept for reuse.
     btDefaultCollisionConstructionInfo pools;
     pools.m_defaultMaxPersistentManifoldPoolSize = kContactPoolSize;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;

@@ -224,7 +224,7 @@ public:
     static constexpr float kRestDistance = kSleepLinearSpeed * kDeactivationSeconds;
     static constexpr float kRestAngle = kSleepAngularSpeed * kDeactivationSeconds;
     // Contact manifolds and collision algorithms held in pools before Bullet turns to the heap.
-    static constexpr int kContactPoolSize = 512;
+    static constexpr int kContactPoolSize = 128;
 
     explicit PhysicsWorld(const PhysicsSettings& settings);
     ~PhysicsWorld();
