@@ -43,6 +43,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
     registry.Add<SoundsManager>();
     registry.Add<EffectsManager>();
     registry.Add<CameraVolume>();
+    registry.Add<LevelCamera>();
     registry.Add<ColorSymbol>();
     // shapes
     registry.Add<InputManager>();

@@ -100,10 +100,12 @@ TEST(ChainLengthDisplays, ShowTheRemainingLengthTruncatedTowardZero) {
     game.Step();
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(LabelText(game, i), cases[i].shown) << "chain " << i;
-    // The labels follow the line every frame; under one unit left they turn red.
-    auto color = [&](size_t i) { return Labels(game).GetChild(i)->gameObject().GetComponent<WorldText>()->color; };
-    EXPECT_TRUE(ColorsEqual(color(2), Color(0.85f, 0.1f, 0.1f, 1))) << "-0.1 left";
+    // The labels follow the line every frame; under one unit left their plates turn red, the text stays.
+    auto label = [&](size_t i) { return Labels(game).GetChild(i)->gameObject().GetComponent<WorldText>(); };
+    auto color = [&](size_t i) { return label(i)->plate; };
+    EXPECT_TRUE(ColorsEqual(color(2), Color(0.78f, 0.16f, 0.16f, 1))) << "-0.1 left";
     EXPECT_FALSE(ColorsEqual(color(0), color(2))) << "4.4 left";
+    EXPECT_TRUE(ColorsEqual(label(0)->color, label(2)->color));
     Chain(game, 0).line->SetPositions(std::vector<Vec3>{{0, 0, 0}, {1, 0, 0}});
     game.Step();
     EXPECT_EQ(LabelText(game, 0), "11");
@@ -202,8 +204,9 @@ TEST(Goals, StepsDownNotBelowZeroAndCountsNewColoursWithoutEntries) {
     EXPECT_EQ(Panel(goals)[1].amount, "2");
 }
 
-// The caller's list becomes the goal list; a colour it lacks keeps its entry's last count.
-TEST(Goals, StepGoalAdoptsTheCallersList) {
+// The caller's list becomes the goal list; a colour it lacks keeps its entry's last count. A reset
+// empties the panel and the counts and lets go of that list.
+TEST(Goals, StepGoalAdoptsTheCallersListUntilAReset) {
     GameFixture game;
     GoalManager& goals = LoadGoals(game);
     const Color bases[] = {kRed, kBlue};
@@ -213,4 +216,13 @@ TEST(Goals, StepGoalAdoptsTheCallersList) {
     EXPECT_EQ(Panel(goals), (std::vector<Shown>{{kRed, "1"}, {kBlue, "5"}}));
     goals.IncreaseGoal(kBlue);
     EXPECT_EQ((*step)[0].count, 6) << "the list is shared, not copied";
+    goals.ResetGoals();
+    game.Step();
+    EXPECT_TRUE(goals.allChainInfos.empty());
+    EXPECT_TRUE(goals.colorDataList->empty());
+    EXPECT_EQ(game.world().Find("Canvas/Panel")->transform().childCount(), 0u);
+    const Color again[] = {kBlue};
+    goals.PrepareGoals(std::span<const Color>(again));
+    EXPECT_EQ(Panel(goals), (std::vector<Shown>{{kBlue, "1"}}));
+    EXPECT_EQ((*step)[0].count, 6) << "the caller's list is left alone";
 }

@@ -11,6 +11,7 @@
 
 #include "ChainScene.h"
 #include "game/chains/FakeChainManager.h"
+#include "game/puzzle/ColorBase.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/MeshCollider.h"
@@ -518,15 +519,13 @@ TEST_F(ChainVisualTest, SceneReloadDuringABreakLeavesNothingBehind) {
 
 // ---- the base it belongs to, and bad data ----
 
-// Stand-ins for the colour base, known to the chain visual by the registered type name alone.
-class StandInColorBase : public Component {
-  public:
-    static constexpr const char* kTypeName = "ColorBase";
-};
-class DerivedColorBase : public StandInColorBase {
+// Colour bases with no level data (each logs its missing fields and stays inert; only its place
+// matters here), and a type derived from the colour base.
+using StandInColorBase = ColorBase;
+class DerivedColorBase : public ColorBase {
   public:
     static constexpr const char* kTypeName = "ValveBase";
-    using Base = StandInColorBase;
+    using Base = ColorBase;
 };
 
 struct BaseCase {

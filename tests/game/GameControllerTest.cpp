@@ -122,7 +122,7 @@ TEST(BudgetOfOneRace, RealTapThatSolvesTheLevelBeatsTheScheduledFailure) {
         s << in.rdbuf();
         text = s.str();
     }
-    const std::string budget = "\"Moves\": 3";
+    const std::string budget = "\"Moves\": 2";
     const size_t at = text.find(budget);
     ASSERT_NE(at, std::string::npos) << "level_01 keeps its budget under \"Moves\"";
     text.replace(at, budget.size(), "\"Moves\": 1");
@@ -513,7 +513,7 @@ TEST_P(LevelLabel, WrittenWhicheverStartsFirstAndOnEveryGameScreen) {
     GameFixture game;
     StartShell(game, setup, false, c.storedLevel);
     EXPECT_EQ(TextOf(Controller().levelText), c.label);
-    Manager().IncreaseLevel();
+    Manager().AdvanceLevel();
     UiFlowKit::Instance()->ShowGameScreen();
     EXPECT_EQ(TextOf(Controller().levelText), "Level " + std::to_string(c.storedLevel + 2));
 }

@@ -310,7 +310,8 @@ TEST_P(LevelStart, SetsTheBudgetCountsTheActiveShapesAndShowsTheTutorial) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelStart,
     ::testing::Values(
-        StartCase{"DefaultBudgetIsFifteen", LevelSetup{.activeShapes = 0}, 15, 0, false},
+        // (A level needs something on its board: one shape, switched off, counts for nothing.)
+        StartCase{"DefaultBudgetIsFifteen", LevelSetup{.activeShapes = 0, .inactiveShapes = 1}, 15, 0, false},
         StartCase{"InactiveShapeIsNotCounted", LevelSetup{.moves = 4, .activeShapes = 2, .inactiveShapes = 1},
                   4, 2, false},
         StartCase{"NestedShapesCountUnlessTheirParentIsInactive",

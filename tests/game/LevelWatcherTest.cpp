@@ -2,6 +2,8 @@
 // errors is reported and the last good version keeps running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -12,7 +14,11 @@
 #include "game/flow/LevelManager.h"
 #include "game/tools/LevelWatcher.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextRaster.h"
+#include "platform/ui/UiSystem.h"
 #include "support/GameFixture.h"
+#include "support/TempFolder.h"
 
 using namespace tether;
 using namespace tether::game;
@@ -29,7 +35,7 @@ struct WatchedGame {
     GameFixture game;
     LevelWatcher* watcher = nullptr;
 
-    WatchedGame() {
+    explicit WatchedGame(std::string assetsDir = TETHER_ASSETS_DIR) : game("-", std::move(assetsDir)) {
         std::ifstream in(std::string(TETHER_SOURCE_DIR) + "/assets/scenes/Main.json");
         std::stringstream s;
         s << in.rdbuf();
@@ -46,9 +52,15 @@ struct WatchedGame {
         GameObject* m = game.world().Find("LevelManager/Level/Marker");
         return m ? m->transform().position().x : -99;
     }
+    // A save: the new text, then long enough for two looks at it.
     void Edit(const std::string& text) {
         game.AddFile("levels/watched.json", text);
-        game.Step(LevelWatcher::kPollFrames + 1);
+        game.Step(2 * LevelWatcher::kPollFrames + 1);
+    }
+    int Reloads() const {
+        return int(std::count_if(game.log.lines.begin(), game.log.lines.end(), [](const std::string& l) {
+            return l.find(" reloaded") != std::string::npos;
+        }));
     }
 };
 
@@ -76,7 +88,7 @@ TEST(LevelWatcher, AFileWithErrorsIsShownAndTheLastGoodVersionKeepsRunning) {
     w.Edit(LevelText(3, R"(, "Movez": 2)"));
     EXPECT_EQ(w.MarkerX(), 1);
     const std::string& shown = w.watcher->shownErrors();
-    EXPECT_NE(shown.find("assets/levels/watched.json: Level: Movez: unknown field"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("levels/watched.json: Level: Movez: unknown field"), std::string::npos) << shown;
     EXPECT_NE(w.game.world().Find("Watch Errors"), nullptr);
     EXPECT_TRUE(w.game.log.Contains("Movez"));
     // A retry of the scene rebuilds the last good version too.
@@ -88,4 +100,59 @@ TEST(LevelWatcher, AFileWithErrorsIsShownAndTheLastGoodVersionKeepsRunning) {
     EXPECT_TRUE(w.watcher->shownErrors().empty());
     w.game.Step();
     EXPECT_EQ(w.game.world().Find("Watch Errors"), nullptr);
+}
+
+// An editor may write one save in two goes, a look apart (the text, then its final newline): the level is
+// rebuilt once, from the settled text, and a text caught half-written is never reported.
+TEST(LevelWatcher, OneSaveWrittenInTwoGoesRebuildsOnce) {
+    WatchedGame w;
+    const std::string saved = LevelText(5);
+    w.game.AddFile("levels/watched.json", saved);
+    w.game.Step(LevelWatcher::kPollFrames);
+    w.game.AddFile("levels/watched.json", saved + "\n");
+    w.game.Step(3 * LevelWatcher::kPollFrames);
+    EXPECT_EQ(w.MarkerX(), 5);
+    EXPECT_EQ(w.Reloads(), 1);
+    // An emptied file on its way to new text: no error shown, one rebuild.
+    w.game.AddFile("levels/watched.json", "");
+    w.game.Step(LevelWatcher::kPollFrames);
+    w.Edit(LevelText(6));
+    EXPECT_EQ(w.MarkerX(), 6);
+    EXPECT_EQ(w.Reloads(), 2);
+    EXPECT_FALSE(w.game.log.Contains("has errors")) << "nothing was reported";
+}
+
+// With the assets in a folder of the author's own, the screen and the log name the file there; the
+// screen's text is wrapped to its panel at its full size, large enough to read in a 540-wide window.
+TEST(LevelWatcher, ErrorsNameTheRealFileAndReadInASmallWindow) {
+    test::TempFolder temp{"tether_watch"};
+    ASSERT_FALSE(temp.path.empty());
+    const std::filesystem::path mine = std::filesystem::path(temp.path) / "my_levels";
+    std::filesystem::create_directory_symlink(TETHER_ASSETS_DIR, mine);
+    WatchedGame w(mine.string());
+    const std::string file = (mine / "levels" / "watched.json").string();
+    w.Edit(
+        LevelText(3, R"(, "Movez": 2, "Movess": 3, "Moovs": 4, "Mvs": 5, "Mves": 6, "Movs": 7, "Mov": 8)"));
+    const std::string& shown = w.watcher->shownErrors();
+    EXPECT_EQ(shown.rfind(file + " has errors", 0), 0u) << shown;
+    EXPECT_NE(shown.find(file + ": Level: Movez: unknown field"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("assets/levels/"), std::string::npos) << shown;
+    EXPECT_TRUE(w.game.log.Contains(file + ": Level: Movez: unknown field"));
+    w.Edit(LevelText(4));
+    EXPECT_TRUE(w.game.log.Contains("watch: " + file + " reloaded"));
+
+    w.Edit(
+        LevelText(3, R"(, "Movez": 2, "Movess": 3, "Moovs": 4, "Mvs": 5, "Mves": 6, "Movs": 7, "Mov": 8)"));
+    GameObject* overlay = w.game.world().Find("Watch Errors/Panel/Errors");
+    ASSERT_NE(overlay, nullptr);
+    const Text* text = overlay->GetComponent<Text>();
+    const float box = overlay->GetComponent<RectTransform>()->ScreenRect().width();
+    const float panel =
+        overlay->transform().parent()->gameObject().GetComponent<RectTransform>()->ScreenRect().width();
+    EXPECT_LE(panel, 1080);
+    EXPECT_GE(text->fontSize * 540 / 1080, 16) << "window pixels per em in a 540-wide window";
+    Font* font = w.game.world().GetSystem<UiSystem>()->fonts().Default().get();
+    ASSERT_NE(font, nullptr);
+    EXPECT_LE(TextRaster::MeasureWidth(*font, text->text(), text->fontSize), box) << "drawn at full size";
+    EXPECT_GE(std::count(text->text().begin(), text->text().end(), '\n'), 7) << "long lines wrapped";
 }

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "LineLevel.h"
 #include "app/Engine.h"
+#include "game/objects/DoorMechanic.h"
 #include "game/objects/EndPoint.h"
+#include "game/shapes/ShapeObject.h"
 #include "support/TempFolder.h"
 
 using namespace tether;
@@ -131,6 +134,125 @@ TEST_F(BrokenAtRunTime, ObstacleWithoutOutlinePillarWithoutRendererAndDoorlessEn
     EXPECT_FALSE(end->isOccupied);
     EXPECT_EQ(h.transform().position(), Vec3(-10, kLineY, 14.5f));
 }
+
+// Objects built in code with data that a file could not give (no loader refuses them): each logs the
+// line the data check gives, stays inert, and what it would have done does not happen.
+struct InertCase {
+    const char* name;
+    // Builds the object in the running line level; returns what must not happen as a check that it did not.
+    std::function<std::function<bool()>(GameFixture&, LineLevel&)> build;
+    const char* who;   // the start of the one log line: type and object path
+    const char* what;  // the problem it gives
+};
+
+void PrintTo(const InertCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A handle object like the level's own, not yet active, with `speed` as its gain.
+game::Handle* LooseHandle(GameFixture& game, float speed) {
+    GameObject* o = game.world().CreateObject("LooseHandle");
+    o->SetActive(false);
+    o->transform().SetPosition(Vec3(8, kLineY, -8));
+    o->AddComponent<Rigidbody>()->useGravity = false;
+    o->AddComponent<SphereCollider>()->isTrigger = true;
+    auto* h = o->AddComponent<game::Handle>();
+    h->renderer = o->AddComponent<MeshRenderer>();
+    h->moveSpeed = speed;
+    o->SetActive(true);
+    return h;
+}
+
+std::function<bool()> StaysPut(GameFixture& game, game::Handle* h) {
+    return [&game, h] {
+        const Vec3 from = h->transform().position();
+        h->MoveTo(from + Vec3(2, 0, 0));
+        game.Step(30);
+        return h->inert() && h->transform().position() == from;
+    };
+}
+
+const InertCase kInertCases[] = {
+    {"HandleThatCannotMove", [](GameFixture& g, LineLevel&) { return StaysPut(g, LooseHandle(g, 0)); },
+     "Handle on LooseHandle: ", "moveSpeed: must be between 0.5 and 10, not 0; stays inert"},
+    {"HandleThatRunsAway", [](GameFixture& g, LineLevel&) { return StaysPut(g, LooseHandle(g, -2.5f)); },
+     "Handle on LooseHandle: ", "moveSpeed: must be between 0.5 and 10, not -2.5; stays inert"},
+    {"HandleThatOvershoots", [](GameFixture& g, LineLevel&) { return StaysPut(g, LooseHandle(g, 1e6f)); },
+     "Handle on LooseHandle: ", "moveSpeed: must be between 0.5 and 10, not 1e+06; stays inert"},
+    {"SecondHandle",
+     [](GameFixture& g, LineLevel& level) {
+         game::Handle& first = level.HandleOf("Yellow");
+         auto* second = first.gameObject().AddComponent<game::Handle>();
+         return std::function<bool()>([&g, &first, second] {
+             // The object's own handle still follows the finger; the second adds nothing to it.
+             const Vec3 to = first.transform().position() + Vec3(1, 0, 0);
+             first.MoveTo(to);
+             g.Step(60);
+             return second->inert() && !first.inert() &&
+                    glm::length(first.transform().position() - to) < 0.05f;
+         });
+     },
+     "Handle on LevelManager/Level/Yellow/Handle: ",
+     "components[5]: a second Handle on one object (the first is components[4])"},
+    {"SecondColorBase",
+     [](GameFixture&, LineLevel& level) {
+         auto* second = level.Base("Yellow").gameObject().AddComponent<ColorBase>();
+         return std::function<bool()>(
+             [second, &level] { return second->inert() && !level.Base("Yellow").inert(); });
+     },
+     "ColorBase on LevelManager/Level/Yellow/Base: ",
+     "components[4]: a second ColorBase on one object (the first is components[0])"},
+    {"ShapeWithoutHolder",
+     [](GameFixture& g, LineLevel& level) {
+         GameObject* o = g.world().CreateObject("LooseShape");
+         o->AddComponent<Rigidbody>();
+         auto* shape = o->AddComponent<ShapeObject>();
+         return std::function<bool()>([shape, &level] {
+             const int moves = level.Moves();
+             shape->RotateShape();
+             return !shape->isRotating && level.Moves() == moves;
+         });
+     },
+     "ShapeObject on LooseShape: ", "connectedHolder: missing; stays inert"},
+    {"DoorThatOpensWhereItStands",
+     [](GameFixture& g, LineLevel&) {
+         GameObject* o = g.world().CreateObject("LooseDoor");
+         o->SetActive(false);
+         GameObject* panel = g.world().CreateObject("Panel", &o->transform());
+         panel->transform().SetLocalPosition(Vec3(1, 0, 0));
+         auto* door = o->AddComponent<DoorMechanic>();
+         door->doorToOpen = panel;
+         door->switchMesh = o->AddComponent<MeshRenderer>();
+         door->openDirection = Vec3(1, 0, 0);
+         o->SetActive(true);
+         return std::function<bool()>([&g, door, panel] {
+             door->OpenDoor();
+             g.Step(30);
+             return panel->transform().localPosition() == Vec3(1, 0, 0);
+         });
+     },
+     "DoorMechanic on LooseDoor: ",
+     "openDirection: is where doorToOpen already stands: the door would never open; stays inert"},
+};
+
+class InertAtRunTime : public BrokenAtRunTime, public ::testing::WithParamInterface<InertCase> {};
+
+TEST_P(InertAtRunTime, LogsTheCheckLineOnceAndDoesNothing) {
+    const std::function<bool()> didNothing = GetParam().build(game, level);
+    game.Step();
+    const int found =
+        int(std::count_if(game.log.lines.begin(), game.log.lines.end(), [&](const std::string& l) {
+            return l.rfind(GetParam().who, 0) == 0 && l.find(GetParam().what) != std::string::npos &&
+                   l.ends_with("stays inert");
+        }));
+    EXPECT_EQ(found, 1) << ::testing::PrintToString(game.log.lines);
+    EXPECT_TRUE(didNothing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InertAtRunTime, ::testing::ValuesIn(kInertCases),
+                         [](const ::testing::TestParamInfo<InertCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(BrokenAtRunTime, BaseWhoseHandleIsDestroyedDuringTheLevelLogsOnceAndStopsActing) {
     ColorBase& red = level.Base("Red");

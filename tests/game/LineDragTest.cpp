@@ -32,6 +32,9 @@ class LineDrag : public LineLevelTest {
         ASSERT_TRUE(level.Start("tests/game/levels/line_drag_level.json"));
         ASSERT_NE(Raycaster::Instance.Get(), nullptr);
         ASSERT_TRUE(Raycaster::Instance->canRaycast) << "the first game screen reaches the drag input";
+        // Touch as the shipped game sets it up: the boot scene switches multi-touch off, so the game
+        // sees one finger, the first down, whatever else touches the screen.
+        game.input().SetMultiTouchEnabled(false);
         moving = game.world().CreateObject("MovingCounter")->AddComponent<MovingCounter>();
     }
     Raycaster& Drag() { return *Raycaster::Instance.Get(); }
@@ -135,20 +138,53 @@ TEST_F(LineDrag, AnOverLongDragBreaksTheChainSpendsAMoveAndPutsTheHandleBack) {
     EXPECT_EQ(level.Moves(), 9);
 }
 
-TEST_F(LineDrag, ASecondFingerPausesTheDragWithoutLettingGo) {
+TEST_F(LineDrag, AValidHandlesOverLongMoveSpendsTwoMoves) {
+    game::Handle& red = level.HandleOf("Red");  // base (1, -3), maxChainLength 7, end point (1, 3)
+    ColorBase& base = level.Base("Red");
+    level.Down(1, -1);
+    level.DragLine(1, -1, 1.2f, 1.5f, 20);
+    game.Step(10);
+    level.Up(1.2f, 1.5f);
+    ASSERT_TRUE(base.isValid);
+    ASSERT_EQ(level.Moves(), 9);
+    // Picked up on the end point and pulled 9 from the base in one step: the pick-up and the break.
+    level.Down(1, 3);
+    ASSERT_EQ(Drag().currentHandle.Get(), &red);
+    level.DragAlong({{1, 6}});
+    EXPECT_EQ(level.Moves(), 7);
+    EXPECT_FALSE(base.isValid);
+    EXPECT_FALSE(level.EndOf("Red").isOccupied);
+    EXPECT_EQ(red.transform().position(), red.initialPosition);
+    EXPECT_EQ(level.events->broken, 1) << "the pick-up";
+    EXPECT_TRUE(level.events->brokenAt.empty()) << "a base made free by its own move breaks unannounced";
+    level.Up(1, 6);
+    EXPECT_EQ(level.Moves(), 7);
+}
+
+TEST_F(LineDrag, ASecondFingerChangesNothingAndTheFirstDragsOn) {
     game::Handle& red = level.HandleOf("Red");
     level.Down(1, -1);
     level.DragLine(1, -1, 1, 0, 5);
-    const Vec3 target = red.targetPosition;
     level.Down(-3, 0, 1);
-    level.DragLine(1, 0, 1.5f, 1, 5);  // two fingers: these moves steer nothing
-    EXPECT_EQ(red.targetPosition, target);
-    EXPECT_EQ(Drag().currentHandle.Get(), &red);
-    level.Up(-3, 0, 1);
-    game.Step();
-    level.DragLine(1.5f, 1, 1.5f, 1.2f, 3);  // one finger again: the same handle follows
+    EXPECT_EQ(Drag().currentHandle.Get(), &red) << "the second finger picks nothing";
+    // Both fingers move; only the first one steers.
+    for (int i = 1; i <= 5; ++i) {
+        const float t = float(i) / 5;
+        game.input().QueueEvent(InputEvent::Move(1, game.GroundToScreen(-3, t)));
+        game.input().QueueEvent(InputEvent::Move(0, game.GroundToScreen(1 + 0.5f * t, t)));
+        game.Step();
+    }
+    const Vec3 target = red.targetPosition;
+    EXPECT_NEAR(target.x, 1.5f + Drag().handleOffset.x, 0.02f) << "the first finger's point";
+    EXPECT_NEAR(target.z, 1.0f + Drag().handleOffset.z, 0.02f);
+    level.Up(-3, 1, 1);
+    EXPECT_EQ(Drag().currentHandle.Get(), &red) << "the second finger lifting lets nothing go";
+    EXPECT_FALSE(red.rig->isKinematic);
+    level.DragLine(1.5f, 1, 1.5f, 1.2f, 3);
     EXPECT_NE(red.targetPosition, target);
-    EXPECT_EQ(Drag().currentHandle.Get(), &red);
+    level.Up(1.5f, 1.2f);
+    EXPECT_EQ(Drag().currentHandle.Get(), nullptr);
+    EXPECT_TRUE(red.rig->isKinematic);
 }
 
 TEST_F(LineDrag, ACancelledTouchKeepsTheHandleAndANewTouchOnAnotherHandleSwitchesWithoutStoppingIt) {

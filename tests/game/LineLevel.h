@@ -2,11 +2,13 @@
 // The line-puzzle test level (levels/line_level.json, written by make_line_level.py) in the game
 // scene, headless with real physics, and the calls through which a test plays it.
 //
-// Until the drag input exists, the helpers stand in for it and for the body's follow motion: Place
-// puts a handle on a ground point, as its body would arrive there, and reports its position to its
-// base exactly as the handle does after each move (Handle::UpdateBaseLine); Release is the drag
-// input letting go (Handle::Stop); Drag is one drag step (Handle::MoveTo), with the body then left to
-// follow by physics.
+// Two ways to play it. Down, DragAlong, DragLine and Up are touches on the screen through the drag
+// input, the way a player drags (each drag step is Handle::MoveTo, the body then follows by physics);
+// use them for anything that depends on dragging (length limits, refused moves, crossings while the
+// finger is down). Place, MoveAlong and MoveTo stand in for the body's follow motion when a test is
+// about the line model alone: Place puts a handle on a ground point, as its body would arrive there,
+// and reports it to its base as the handle does after each move (Handle::UpdateBaseLine), keeping
+// the handle's target there too; Release is the drag input letting go (Handle::Stop).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -110,6 +112,7 @@ class LineLevel {
     // The handle on the ground point (x, z) at the line's height, reported to its base; one frame.
     void Place(game::Handle& h, float x, float z) {
         h.transform().SetPosition(Vec3(x, kLineY, z));
+        h.targetPosition = h.transform().position();  // where MoveTo would have sent it
         h.UpdateBaseLine();
         game_.Step();
     }

@@ -194,6 +194,40 @@ TEST_F(LineModel, LengthLimitAllowsExactlyTheMaximumAndAnOverLongMoveBreaksTheCh
     EXPECT_EQ(level.Moves(), moves - 1);
 }
 
+// The chain breaks where the handle was last sent: the link nearest the last accepted target vanishes
+// at once, not the one nearest the refused target (behind the base) nor the handle's start.
+TEST_F(LineModel, ARefusedMoveBreaksTheChainAtTheLastAcceptedTarget) {
+    game::Handle& h = level.HandleOf("Green");  // base (10, 10), maxChainLength 5
+    level.Place(h, 11, 13);
+    game.Step(10);  // the links grow along the line, one a frame
+    ASSERT_EQ(h.targetPosition, At(11, 13));
+    h.MoveTo(At(10, 4.5f));  // 5.5 from the base: refused
+    ASSERT_EQ(h.transform().position(), h.initialPosition) << "the chain broke";
+    game.Step(2);  // the break link fades within one frame, the others over 1 s
+    GameObject* broken = nullptr;
+    const Transform& chain = level.Object("Green/Chain").transform();
+    for (size_t i = 0; i < chain.childCount(); ++i)
+        if (chain.GetChild(i)->gameObject().name() == FakeChainManager::kBrokenLinksName)
+            broken = &chain.GetChild(i)->gameObject();
+    ASSERT_NE(broken, nullptr);
+    const Transform& links = broken->transform();
+    ASSERT_GE(links.childCount(), 5u);
+    int gone = -1;
+    float nearest = 1e9f, gap = 0;
+    for (size_t i = 0; i < links.childCount(); ++i) {
+        const Transform& link = *links.GetChild(i);
+        if (link.gameObject().GetComponent<Renderer>()->material().color().a == 0.0f) {
+            EXPECT_EQ(gone, -1) << "one link vanishes at once";
+            gone = int(i);
+            gap = glm::distance(Vec2(link.position().x, link.position().z), Vec2(11, 13));
+        }
+        nearest = std::min(nearest, glm::distance(Vec2(link.position().x, link.position().z), Vec2(11, 13)));
+    }
+    ASSERT_GE(gone, 0);
+    EXPECT_EQ(gap, nearest);
+    EXPECT_LT(gap, 1.0f);
+}
+
 TEST_F(LineModel, LineIsRedWhileItCrossesAnObstacleOutlineAndItsOwnColourAfter) {
     // The slab's collider is not on the obstacle layer: the line crosses its outline without wrapping.
     ColorBase& purple = level.Base("Purple");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/tools/ScreenShotManager.h"
+#include "platform/input/ScreenMapping.h"
 #include "support/GameFixture.h"
 #include "support/PngFile.h"
 
@@ -124,6 +125,27 @@ TEST(ScreenShot, TwoPressesSaveTwoPicturesOfTheBoardNumberedOnFromTheLastRun) {
     next.Step(5);
     PressJ(next);
     EXPECT_EQ(ShotNumbers(dir.path), (std::set<int>{2, 3, 4}));
+}
+
+// J held down in the window: the press and then the key's repeats, one a frame. Only the press asks
+// for a capture (headless, where the capture is refused with its one log line).
+TEST(ScreenShot, HoldingJCapturesOnce) {
+    GameFixture game;
+    game.Load("Main");
+    game.Step(5);
+    game.log.lines.clear();
+    const ScreenMapping window = ScreenMapping::Fit({540, 960});
+    for (int i = 0; i < 30; ++i) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_j;
+        e.key.repeat = i == 0 ? 0 : 1;
+        game.input().HandleSdlEvent(e, window);
+        game.Step();
+    }
+    int captures = 0;
+    for (const std::string& l : game.log.lines) captures += l.rfind("CaptureScreenShot", 0) == 0;
+    EXPECT_EQ(captures, 1);
 }
 
 // Nothing drawn (headless), or a folder that cannot be written: one log line, no file, and the number

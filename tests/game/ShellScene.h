@@ -39,9 +39,17 @@ struct LevelSetup {
     bool tutorial = false;  // isTutorial with tutorialIndex 0
 };
 
-inline std::string ShapeObjectText(const std::string& name, bool active) {
+// A shape on its own holder (`holder`, a path in the level file). The holders stand apart, below the
+// board, so that no shape starts inside a holder's trigger.
+inline std::string ShapeObjectText(const std::string& name, bool active, const std::string& holder) {
     return R"({"name": ")" + name + R"(", "tag": "ShapeObject", "active": )" + (active ? "true" : "false") +
-           R"(, "components": [{"type": "Rigidbody"}, {"type": "ShapeObject"}]})";
+           R"(, "components": [{"type": "Rigidbody"}, {"type": "ShapeObject", "connectedHolder": ")" + holder +
+           R"("}]})";
+}
+
+inline std::string HolderText(const std::string& name, int index) {
+    return R"({"name": ")" + name + R"(", "tag": "Holder", "position": [)" + std::to_string(index * 3) +
+           R"(, -50, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.5, 0.5, 0.5]}]})";
 }
 
 inline std::string LevelText(const LevelSetup& s) {
@@ -53,20 +61,28 @@ inline std::string LevelText(const LevelSetup& s) {
     std::vector<std::string> children;
     if (s.goal) children.push_back(R"({"name": "Goal"})");
     int n = 0;
-    for (int i = 0; i < s.activeShapes; ++i)
-        children.push_back(ShapeObjectText("Shape" + std::to_string(n++), true));
-    for (int i = 0; i < s.inactiveShapes; ++i)
-        children.push_back(ShapeObjectText("Shape" + std::to_string(n++), false));
+    std::vector<std::string> holders;
+    auto shape = [&](bool active) {
+        const std::string holder = "Holder" + std::to_string(n);
+        holders.push_back(HolderText(holder, n));
+        return ShapeObjectText("Shape" + std::to_string(n++), active, s.name + "/Holders/" + holder);
+    };
+    for (int i = 0; i < s.activeShapes; ++i) children.push_back(shape(true));
+    for (int i = 0; i < s.inactiveShapes; ++i) children.push_back(shape(false));
     auto group = [&](const char* name, bool active, int count) {
         if (count == 0) return;
         std::string g = R"({"name": ")" + std::string(name) + R"(", "active": )" +
                         (active ? "true" : "false") + R"(, "children": [)";
-        for (int i = 0; i < count; ++i)
-            g += (i ? ", " : "") + ShapeObjectText("Shape" + std::to_string(n++), true);
+        for (int i = 0; i < count; ++i) g += (i ? ", " : "") + shape(true);
         children.push_back(g + "]}");
     };
     group("Group", true, s.nestedShapes);
     group("HiddenGroup", false, s.shapesUnderInactiveGroup);
+    if (!holders.empty()) {
+        std::string h = R"({"name": "Holders", "children": [)";
+        for (size_t i = 0; i < holders.size(); ++i) h += (i ? ", " : "") + holders[i];
+        children.push_back(h + "]}");
+    }
     std::string text = R"({"name": ")" + s.name + R"(", "components": [)" + level + R"(], "children": [)";
     for (size_t i = 0; i < children.size(); ++i) text += (i ? ", " : "") + children[i];
     return text + "]}";

@@ -162,6 +162,30 @@ TEST(TweenPreset, JumpArc) {
     }
 }
 
+// Two hops over 1.2 s are four vertical tweens of 0.3 s each: up (easing out) to 1 above the higher
+// end of the first hop, down (easing in) to its end, and the same for the second.
+TEST(TweenPreset, TwoHopsAreFourVerticalQuarters) {
+    GameFixture game;
+    LoadPreset(game, R"("animType": "Move")", Marker("M0", {0, 0, 0}));
+    Transform& t = Mover(game);
+    TweenAnimEditor::Jump(t, {6, -2, 3}, 1.2f, 1, 2);
+    struct Sample {
+        int frame;
+        float y;
+    };
+    // Hop ends at 0 -> -1 -> -2, peaks at 1 and 0; halfway up an out-quad is 3/4 of the way, halfway
+    // down an in-quad 1/4.
+    const Sample samples[] = {{9, 0.75f},   {18, 1}, {27, 0.5f},  {36, -1},
+                              {45, -0.25f}, {54, 0}, {63, -0.5f}, {72, -2}};
+    int frame = 0;
+    for (const Sample& s : samples) {
+        game.Step(s.frame - frame);
+        frame = s.frame;
+        EXPECT_NEAR(t.position().y, s.y, 0.01f) << "frame " << s.frame;
+        EXPECT_NEAR(t.position().x, 6.0f * float(s.frame) / 72, 0.01f) << "frame " << s.frame;
+    }
+}
+
 // ---- doors ----
 
 namespace {

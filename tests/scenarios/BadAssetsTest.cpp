@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <regex>
 #include <sstream>
@@ -57,9 +58,39 @@ const Damage kDamages[] = {
      "assets/scenes/Main.json: Main Camera: fieldOfView: must be between 1 and 179"},
     {"EmptyLevelList", "scenes/Main.json", R"("levelTemplates": \[[^\]]*\])", R"("levelTemplates": [])",
      "assets/scenes/Main.json: LevelManager: levelTemplates: must not be empty"},
-    {"LevelWithoutLevelComponent", "levels/level_03.json", R"(\{\s*"type": "Level"[^}]*\})", "",
-     "assets/scenes/Main.json: LevelManager: levelTemplates[3]: levels/level_03.json has no Level component",
-     true, "LevelManager: level template levels/level_03.json has no Level component at its root"},
+    {"LevelWithoutLevelComponent", "levels/level_04.json", R"(\{\s*"type": "Level"[^}]*\})", "",
+     "assets/scenes/Main.json: LevelManager: levelTemplates[3]: levels/level_04.json has no Level component",
+     true,
+     "LevelManager: level template 3 (levels/level_04.json) cannot be built: it has no Level component at "
+     "its root; skipped"},
+    // Level data that would leave a level unwinnable: left out, or set where play is impossible.
+    {"HandleMoveSpeedMissing", "levels/line_01.json", R"("moveSpeed": 2\.5,\s*)", "",
+     "assets/levels/line_01.json: Level/Base_red/Handle: moveSpeed: missing (required by Handle)"},
+    {"HandleMoveSpeedZero", "levels/line_01.json", R"("moveSpeed": 2\.5)", R"("moveSpeed": 0)",
+     "assets/levels/line_01.json: Level/Base_red/Handle: moveSpeed: must be between 0.5 and 10"},
+    {"HandleMoveSpeedNegative", "levels/line_01.json", R"("moveSpeed": 2\.5)", R"("moveSpeed": -2.5)",
+     "assets/levels/line_01.json: Level/Base_red/Handle: moveSpeed: must be between 0.5 and 10"},
+    {"HandleMoveSpeedHuge", "levels/line_01.json", R"("moveSpeed": 2\.5)", R"("moveSpeed": 1e6)",
+     "assets/levels/line_01.json: Level/Base_red/Handle: moveSpeed: must be between 0.5 and 10"},
+    {"DoorWithoutOpenDirection", "levels/line_01.json", R"("openDirection": \[[^\]]*\],\s*)", "",
+     "assets/levels/line_01.json: Level/Door: openDirection: missing (required by DoorMechanic)"},
+    {"EndPointWithoutIsDoorMechanic", "levels/line_01.json", R"("isDoorMechanic": true,\s*)", "",
+     "assets/levels/line_01.json: Level/Base_red/EndPoint: isDoorMechanic: missing (required by EndPoint)"},
+    {"LockWithoutColour", "levels/line_07.json", R"("lockMechanicColor": "[^"]*",\s*)", "",
+     "assets/levels/line_07.json: Level/Lock: lockMechanicColor: missing (required by LockMechanic)"},
+    {"ShapeWithoutHolder", "levels/level_01.json", R"(,\s*"connectedHolder": "[^"]*")", "",
+     "assets/levels/level_01.json: Level/Shapes/Shape_Corner: connectedHolder: missing (required by "
+     "ShapeObject)"},
+    {"ShapeWithNullHolder", "levels/level_01.json", R"("connectedHolder": "[^"]*")",
+     R"("connectedHolder": null)",
+     "assets/levels/level_01.json: Level/Shapes/Shape_Corner: connectedHolder: must not be empty (required "
+     "by ShapeObject)"},
+    {"TwoColorBasesOnOneObject", "levels/line_01.json", R"((\{\s*"type": "ColorBase"[^}]*\}))", "$1, $1",
+     "assets/levels/line_01.json: Level/Base_red: components[1]: a second ColorBase on one object (the first "
+     "is components[0])"},
+    {"TwoHandlesOnOneObject", "levels/line_01.json", R"((\{\s*"type": "Handle"[^}]*\}))", "$1, $1",
+     "assets/levels/line_01.json: Level/Base_red/Handle: components[5]: a second Handle on one object (the "
+     "first is components[4])"},
     {"BootNamesNoScene", "scenes/Boot.json", R"("levelToLoad": "Main")", R"("levelToLoad": "Mian")",
      "assets/scenes/Boot.json: Boot: levelToLoad: names no scene"},
     {"UnknownShader", "materials.json", R"re(("BoardDark": \{\s*"shader": )"lit")re", R"re($1"toon")re",
@@ -81,19 +112,30 @@ std::string ReadText(const fs::path& p) {
     return s.str();
 }
 
+// The shipped assets copied into `temp`, with the text of `file` (relative to assets/) replaced by
+// `damage` of it. Returns the copy's assets folder.
+fs::path DamagedCopy(const test::TempFolder& temp, const std::string& file,
+                     const std::function<std::string(const std::string&)>& damage) {
+    const fs::path dir = fs::path(temp.path) / "assets";
+    fs::copy(TETHER_ASSETS_DIR, dir, fs::copy_options::recursive);
+    const std::string damaged = damage(ReadText(dir / file));
+    std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << damaged;
+    return dir;
+}
+
 class BadAssets : public ::testing::TestWithParam<Damage> {
   protected:
     void SetUp() override {
         ASSERT_FALSE(temp.path.empty());
-        dir = fs::path(temp.path) / "assets";
-        fs::copy(TETHER_ASSETS_DIR, dir, fs::copy_options::recursive);
-        const fs::path file = dir / GetParam().file;
-        const std::string text = ReadText(file);
-        const std::string damaged =
-            std::regex_replace(text, std::regex(GetParam().pattern), GetParam().replacement,
-                               std::regex_constants::format_first_only);
-        ASSERT_NE(damaged, text) << "the pattern no longer matches " << GetParam().file;
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        bool matched = false;
+        dir = DamagedCopy(temp, GetParam().file, [&](const std::string& text) {
+            std::string damaged =
+                std::regex_replace(text, std::regex(GetParam().pattern), GetParam().replacement,
+                                   std::regex_constants::format_first_only);
+            matched = damaged != text;
+            return damaged;
+        });
+        ASSERT_TRUE(matched) << "the pattern no longer matches " << GetParam().file;
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -152,6 +194,101 @@ TEST_P(BadAssets, TheValidatorNamesFileObjectAndFieldAndTheGameRunsOn) {
         EXPECT_FALSE(other.log.Contains(d.played ? d.played : d.expected)) << Joined(other.log.lines);
     }
 }
+
+// ---- a damaged install plays on ----
+
+struct BrokenTemplate {
+    const char* name;
+    // Makes the text of levels/line_04.json unbuildable.
+    std::string (*damage)(const std::string& text);
+    const char* reason;     // what the skip's log line gives as the reason
+    const char* validator;  // the validator's line
+};
+
+void PrintTo(const BrokenTemplate& b, std::ostream* os) {
+    *os << b.name;
+}
+
+const BrokenTemplate kBrokenTemplates[] = {
+    {"Truncated", [](const std::string& text) { return text.substr(0, text.size() / 2); },
+     "cannot be built: assets/levels/line_04.json: line ", "assets/levels/line_04.json: line "},
+    {"NoChildren",
+     [](const std::string& text) {
+         // The root's own children: the last list of the file, closed by its last two brackets.
+         const size_t open = text.find("\"children\": [");
+         const size_t close = text.rfind(']');
+         return text.substr(0, open) + "\"children\": []" + text.substr(close + 1);
+     },
+     "cannot be built: assets/levels/line_04.json: Level: children: the level has no objects to play",
+     "assets/levels/line_04.json: Level: children: the level has no objects to play"},
+};
+
+class BrokenLevelTemplate : public ::testing::TestWithParam<BrokenTemplate> {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(temp.path.empty());
+        dir = DamagedCopy(temp, "levels/line_04.json", GetParam().damage);
+        broken = tether::testing::GameIndexOf("line_04");
+        ASSERT_GE(broken, 0);
+        ASSERT_LT(broken + 1, int(tether::testing::GameSceneLevels().size()));
+    }
+
+    test::TempFolder temp{std::string("tether_broken_template_") + GetParam().name};
+    fs::path dir;
+    int broken = -1;
+};
+
+// The player whose save stands at a broken template plays the next one, at every launch, under that
+// one's number; the save keeps the level and the coins it had until the stand-in is won, and that win
+// moves on past it.
+TEST_P(BrokenLevelTemplate, IsSkippedToTheNextOneThatCanBeBuiltAndTheSaveIsKept) {
+    {
+        GameFixture game("-", dir.string());
+        std::vector<std::string> errors;
+        EXPECT_GE(game.engine().ValidateAssets(errors), 1);
+        EXPECT_TRUE(AnyStartsWith(errors, GetParam().validator)) << Joined(errors);
+    }
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        GameFixture game("-", dir.string());
+        ASSERT_TRUE(game.store().SetInts({{game::LevelManager::kLevelKey, broken}, {"COINS", 120}}).ok());
+        game.Load("Main");
+        game.Step(3);
+        const std::string skipped = "LevelManager: level template " + std::to_string(broken) +
+                                    " (levels/line_04.json) cannot be built";
+        int skipLines = 0;
+        for (const std::string& line : game.log.lines)
+            if (line.find("line_04.json") != std::string::npos) {
+                ++skipLines;
+                EXPECT_NE(line.find(skipped), std::string::npos) << line;
+                EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
+            }
+        EXPECT_EQ(skipLines, 1) << Joined(game.log.lines);
+
+        auto* manager = game.world().Find("LevelManager")->GetComponent<game::LevelManager>();
+        EXPECT_EQ(manager->lastLevelIndex, broken + 1);
+        EXPECT_EQ(game::LevelManager::LEVEL, broken + 1);
+        ASSERT_NE(manager->curLevel.Get(), nullptr) << "a level is on the board";
+        game::GameController* gc = game::GameController::Instance.Get();
+        ASSERT_NE(gc, nullptr);
+        ASSERT_NE(gc->levelText.Get(), nullptr);
+        EXPECT_EQ(gc->levelText->text(), "Level " + std::to_string(broken + 2)) << "the stand-in's own number";
+        EXPECT_EQ(gc->movesCount, manager->curLevel->Moves);
+        EXPECT_GT(gc->movesCount, 0);
+        EXPECT_EQ(game.store().GetInt(game::LevelManager::kLevelKey, -1), broken);
+        EXPECT_EQ(game.store().GetInt("COINS", -1), 120);
+        if (launch == 1) {
+            gc->SetLevelComplete();
+            EXPECT_EQ(game.store().GetInt(game::LevelManager::kLevelKey, -1), broken + 2);
+            EXPECT_EQ(game.store().GetInt("COINS", -1), 170);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, BrokenLevelTemplate, ::testing::ValuesIn(kBrokenTemplates),
+                         [](const ::testing::TestParamInfo<BrokenTemplate>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A budget below one move set in code (no file to refuse) would leave the player stuck: no tap works
 // and no game-over comes. The level plays with one move, and says so once.

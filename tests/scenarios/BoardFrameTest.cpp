@@ -1,12 +1,18 @@
 // The dark frame under every shipped board holds the whole board as the player sees it: at the
-// camera's tilt the far row of tiles must not stick out past the frame's far edge.
+// camera's tilt the far row of tiles must not stick out past the frame's far edge. The win's confetti
+// bursts over the board, in one row across it.
 #include <gtest/gtest.h>
 
 #include <array>
 
+#include "ShippedLevels.h"
+#include "game/flow/GameController.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "ShippedLevels.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiFlowKit.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -64,6 +70,68 @@ TEST(BoardFrame, EveryShippedBoardLiesInsideItsFrameOnScreen) {
                 EXPECT_TRUE(Inside(frame, corner, 8))
                     << "level " << index + 1 << ": " << tile.name() << " corner at (" << corner.x << ", "
                     << corner.y << ")";
+        }
+    }
+}
+
+// Each burst of the win's confetti starts over the board's tiles, half a tile in from its edges, and
+// all at one depth: a row across the board, not a clump alone at a corner. Checked over every board.
+TEST(BoardFrame, TheWinsConfettiBurstsInOneRowOverEveryBoard) {
+    for (int index = 0; index < int(tether::testing::GameSceneLevels().size()); ++index) {
+        GameFixture game;
+        ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
+        game.Load("Main");
+        game.Step();
+        std::vector<game::GameController*> controllers;
+        game.world().FindObjectsOfType(controllers);
+        ASSERT_EQ(controllers.size(), 1u);
+        const GameObject* confetti = controllers[0]->confettisParent.Get();
+        const GameObject* board = game.world().Find("LevelManager/Level/Board");
+        ASSERT_TRUE(confetti && board) << "level " << index + 1;
+        Vec2 min(1e9f), max(-1e9f);  // the tiles' extent on the ground (x, z)
+        for (size_t i = 0; i < board->transform().childCount(); ++i) {
+            const GameObject& tile = board->transform().GetChild(i)->gameObject();
+            const Vec3 c = tile.transform().position();
+            const Vec3 half = tile.GetComponent<MeshRenderer>()->shape.size * 0.5f;
+            min = glm::min(min, Vec2(c.x - half.x, c.z - half.z));
+            max = glm::max(max, Vec2(c.x + half.x, c.z + half.z));
+        }
+        const size_t bursts = confetti->transform().childCount();
+        ASSERT_GE(bursts, 3u);
+        const float depth = confetti->transform().GetChild(0)->position().z;
+        for (size_t i = 0; i < bursts; ++i) {
+            const GameObject& burst = confetti->transform().GetChild(i)->gameObject();
+            ASSERT_NE(burst.GetComponent<ParticleEffect>(), nullptr) << burst.name();
+            const Vec3 at = burst.transform().position();
+            const std::string where = "level " + std::to_string(index + 1) + ": " + burst.name();
+            EXPECT_GE(at.x, min.x + 0.5f) << where;
+            EXPECT_LE(at.x, max.x - 0.5f) << where;
+            EXPECT_GE(at.z, min.y + 0.5f) << where;
+            EXPECT_LE(at.z, max.y - 0.5f) << where;
+            EXPECT_NEAR(at.z, depth, 1e-3f) << where << " is out of the row";
+        }
+    }
+}
+
+// The first view of every level shows its whole board, frame and all, between the moves panel above it
+// and the toggles below it: nothing of the play area starts under the HUD.
+TEST(BoardFrame, EveryShippedBoardStartsClearOfTheHud) {
+    const auto levels = tether::testing::GameSceneLevels();
+    for (int index = 0; index < int(levels.size()); ++index) {
+        GameFixture game;
+        tether::testing::StartAtStoredIndex(game, index);
+        const Camera* cam = Camera::Main(game.world());
+        const GameObject* pit = game.world().Find("LevelManager/Level/Pit");
+        const GameObject* moves = game.world().Find("GameplayCanvas/MovesPanel");
+        const Button* toggle = UiFlowKit::Instance()->soundToggle();
+        ASSERT_TRUE(cam && pit && moves && toggle) << levels[size_t(index)];
+        const float below = moves->GetComponent<RectTransform>()->ScreenRect().min.y;
+        const float above = toggle->gameObject().GetComponent<RectTransform>()->ScreenRect().max.y;
+        for (const Vec2& corner : TopFaceOnScreen(*cam, *pit)) {
+            EXPECT_LT(corner.y, below)
+                << levels[size_t(index)] << ": the board's far edge is under the moves panel";
+            EXPECT_GT(corner.y, above)
+                << levels[size_t(index)] << ": the board's near edge is under the toggles";
         }
     }
 }

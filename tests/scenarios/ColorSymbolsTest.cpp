@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "ShippedLevels.h"
 #include "game/chains/FakeChainManager.h"
 #include "game/chains/GoalManager.h"
 #include "game/feedback/ColorSymbol.h"
 #include "game/flow/LevelManager.h"
+#include "game/objects/DoorMechanic.h"
 #include "game/objects/Handle.h"
 #include "game/puzzle/ColorBase.h"
 #include "game/shapes/ShapeObject.h"
@@ -29,7 +31,6 @@
 #include "platform/ui/UiFlowKit.h"
 #include "platform/ui/UiStyle.h"
 #include "platform/ui/UiSystem.h"
-#include "ShippedLevels.h"
 #include "support/GameFixture.h"
 #include "support/TempFolder.h"
 
@@ -136,7 +137,9 @@ Vec2 ScreenCentre(const Component* c) {
 
 TEST(ColorSymbols, TheToggleHidesAndShowsEverySymbolOfALevelAtOnceAndIsKept) {
     GameFixture game;
-    ASSERT_TRUE(game.store().SetInt(LevelManager::kLevelKey, tether::testing::GameIndexOf("level_09")).ok());  // four pieces
+    ASSERT_TRUE(game.store()
+                    .SetInt(LevelManager::kLevelKey, tether::testing::GameIndexOf("level_09"))
+                    .ok());  // four pieces
     game.Load("Main");
     game.StepSeconds(0.5);
     GameObject* level = game.world().Find("LevelManager/Level");
@@ -215,6 +218,43 @@ TEST(ColorSymbols, SymbolsHiddenInOneRunStayHiddenInTheNext) {
     fs::remove_all(dir, ec);
 }
 
+// A door's switch is the plate its symbol lies on: with the symbols off nothing is left of it, closed or
+// open, and it comes back with them. A level built while they are off starts without it.
+TEST(ColorSymbols, DoorSwitchesHideWithTheSymbols) {
+    GameFixture game;
+    tether::testing::StartOneLevel(game, "line_04");  // two trapdoors
+    UiSettings& settings = game.world().GetSystem<UiSystem>()->settings();
+    auto switches = [&] {
+        std::vector<DoorMechanic*> doors;
+        game.world().FindObjectsOfType(doors);
+        std::vector<const MeshRenderer*> out;
+        for (const DoorMechanic* d : doors) out.push_back(d->switchMesh.Get());
+        return out;
+    };
+    auto drawn = [&] {
+        int n = 0;
+        for (const MeshRenderer* r : switches()) n += r && r->IsActiveAndEnabled();
+        return n;
+    };
+    ASSERT_EQ(switches().size(), 2u);
+    EXPECT_EQ(drawn(), 2);
+    settings.SetSymbolsOn(false);
+    EXPECT_EQ(drawn(), 0);
+    std::vector<DoorMechanic*> doors;
+    game.world().FindObjectsOfType(doors);
+    doors.front()->OpenDoor();
+    game.StepSeconds(0.5);
+    EXPECT_EQ(drawn(), 0) << "an open door's switch stays hidden";
+    settings.SetSymbolsOn(true);
+    EXPECT_EQ(drawn(), 2);
+    EXPECT_TRUE(ColorsEqual(doors.front()->switchMesh->material().color(), doors.front()->curColor))
+        << "and shows the open door's colour";
+    settings.SetSymbolsOn(false);
+    tether::testing::StartOneLevel(game, "line_04");
+    EXPECT_EQ(switches().size(), 2u);
+    EXPECT_EQ(drawn(), 0);
+    settings.SetSymbolsOn(true);
+}
 
 TEST(ColorSymbols, EachGoalEntryShowsTheSymbolOfItsColour) {
     GameFixture game;

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "ShippedLevels.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LevelManager.h"
 #include "platform/ui/UiFlowKit.h"
-#include "ShippedLevels.h"
 #include "support/GameFixture.h"
 
 using namespace tether;
@@ -22,7 +22,9 @@ namespace {
 
 using ShippedLevel = tether::testing::IndexedLevel;
 
-std::vector<ShippedLevel> ReadIndex(const char* file = "levels.txt") { return tether::testing::ReadLevelIndex(file); }
+std::vector<ShippedLevel> ReadIndex(const char* file = "levels.txt") {
+    return tether::testing::ReadLevelIndex(file);
+}
 
 std::string SolutionPath(const std::string& level) {
     return std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/" + level + ".txt";
@@ -73,6 +75,8 @@ TEST_P(LevelSolutions, RecordedSolutionCompletesTheLevelWithinItsBudget) {
     for (int i = 0; i < 20 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::LevelComplete; ++i)
         game.Step();
     EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::LevelComplete) << level.name;
+    EXPECT_EQ(tether::testing::GoalsLeftOnPanel(game), 0)
+        << level.name << ": won with the goal panel showing work left";
     EXPECT_EQ(gc->movesCount, level.budget - level.shortest) << "every tap of the solution is one move";
     EXPECT_FALSE(gc->alreadyFailed);
     EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored + 1);
@@ -157,6 +161,7 @@ TEST(BadPlay, StrikingTurnsSpendTheBudgetAndFailTheLevel) {
     EXPECT_EQ(game.Plays("general_2_strike"), budget) << "each turn struck the corner";
     game.StepSeconds(2.5);
     EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::GameOver);
+    EXPECT_EQ(tether::testing::GoalsLeftOnPanel(game), 2) << "both pieces are left to drop";
     EXPECT_TRUE(gc->alreadyFailed);
     EXPECT_EQ(game.store().GetInt("LEVEL", -1), GameIndexOf("level_04")) << "a failed level does not advance";
 }

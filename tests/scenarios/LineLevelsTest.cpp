@@ -2,6 +2,8 @@
 // put while they are shut, and falls into the counter (completing the level) once they are open.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,9 +14,11 @@
 #include "game/chains/GoalManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/TutorialManager.h"
 #include "game/objects/DoorMechanic.h"
 #include "game/objects/LockMechanic.h"
 #include "game/puzzle/ColorBase.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFlowKit.h"
@@ -123,6 +127,8 @@ TEST_P(LineLevelSolution, RecordedDragsCompleteTheLevel) {
     for (int i = 0; i < 25 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::LevelComplete; ++i)
         game.Step();
     EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::LevelComplete) << entry.name;
+    EXPECT_EQ(tether::testing::GoalsLeftOnPanel(game), 0)
+        << entry.name << ": won with the goal panel showing work left";
     EXPECT_EQ(gc->movesCount, entry.budget - entry.shortest);
     EXPECT_FALSE(gc->alreadyFailed);
     EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored + 1);
@@ -154,27 +160,23 @@ GameObject* Find(GameFixture& game, const std::string& path) {
 
 }  // namespace
 
-// line_07: a blue lock whose key stands in the way of both handles. The red handle bumps it and
-// nothing happens (the key stays solid); the blue one opens it once: the key jumps, lock and key
-// vanish when the jump ends, the ball drops.
-TEST(LocksAndKeys, OnlyTheLocksColourOpensItAndOnlyOnce) {
+// line_07: a blue lock under the ball, its key in the only gap of the wall between the blue handle and
+// its ring. Another colour opens nothing; the blue handle bumps the key and opens the lock once (the key
+// jumps, lock and key vanish when the jump ends); the ball still waits for the trapdoor under the lock,
+// which the blue ring beyond the wall opens.
+TEST(LocksAndKeys, OnlyTheLocksColourOpensItOnceAndTheRingBeyondLetsTheBallGo) {
     GameFixture game;
     StartOneLevel(game, "line_07");
     auto* lock = Find(game, "Lock")->GetComponent<LockMechanic>();
     GameObject* key = Find(game, "Lock/Keys/Key");
     const Vec3 keyAt = key->transform().position();
-    // Red pushes into the key from its left (the key holds it back), then goes out of the way.
-    Transform& red = Find(game, "Base_red/Handle")->transform();
-    Drag(game, {{-1.5f, -2.3f}, {0.2f, -0.5f}, {1.5f, 1.0f}});
-    EXPECT_LT(red.position().x, 1.2f)
-        << "the key is solid: the handle stops at its face, short of the target";
-    EXPECT_GT(red.position().x, 0.5f) << "the red handle reached the key";
+    lock->DoUnlock(Color(0xe8 / 255.0f, 0x48 / 255.0f, 0x4f / 255.0f));  // the red of the line levels
     EXPECT_FALSE(lock->isAlreadyUnlocked) << "a red bump opens no blue lock";
     EXPECT_LT(glm::length(key->transform().position() - keyAt), 1e-4f);
-    Drag(game, {{red.position().x, red.position().z}, {-0.2f, -1.0f}});
     EXPECT_EQ(game.Plays("general_0_lock_open"), 0);
-    Drag(game, {{1.5f, -2.3f}, {1.5f, 0.4f}, {1.5f, 0.6f}});
-    EXPECT_TRUE(lock->isAlreadyUnlocked);
+    Transform& blue = Find(game, "Base_blue/Handle")->transform();
+    Drag(game, {{0.75f, -2.3f}, {0.75f, -0.5f}});
+    EXPECT_TRUE(lock->isAlreadyUnlocked) << "the blue handle reached the key";
     EXPECT_EQ(game.Plays("general_0_lock_open"), 1);
     lock->DoUnlock(lock->lockMechanicColor);  // a second bump
     EXPECT_EQ(game.Plays("general_0_lock_open"), 1);
@@ -183,8 +185,53 @@ TEST(LocksAndKeys, OnlyTheLocksColourOpensItAndOnlyOnce) {
     EXPECT_FALSE(Find(game, "Lock/LockBody")->activeSelf());
     EXPECT_FALSE(key->activeSelf());
     EXPECT_EQ(game.Plays("general_1_lock_vanish"), 1);
-    for (int i = 0; i < 120 && !Completed(); ++i) game.Step();
+    game.StepSeconds(1.0);
+    EXPECT_FALSE(Completed()) << "the trapdoor under the lock is still shut";
+    Drag(game, {{blue.position().x, blue.position().z}, {0.75f, 2.4f}});
+    EXPECT_TRUE(Find(game, "Base_blue")->GetComponent<ColorBase>()->IsValid());
+    for (int i = 0; i < 180 && !Completed(); ++i) game.Step();
     EXPECT_TRUE(Completed());
+}
+
+// line_07 with a second key under the same lock, below the wall: the blue handle bumps the first key
+// in the gap (the lock opens) and then the second, still solid: nothing more happens.
+TEST(LocksAndKeys, OneLockWithTwoKeysOpensOnce) {
+    nlohmann::json level = nlohmann::json::parse(tether::testing::ReadSource("assets/levels/line_07.json"));
+    bool added = false;
+    for (nlohmann::json& group : level["children"])
+        if (group["name"] == "Lock")
+            for (nlohmann::json& keys : group["children"])
+                if (keys["name"] == "Keys") {
+                    nlohmann::json second = keys["children"][0];
+                    second["name"] = "Key2";
+                    // (-0.5, -1.3) on the board, below the wall; the first is in its gap at (0.75, 0)
+                    second["position"] = {-1.25, 0.3, -1.3};
+                    second.erase("children");
+                    keys["children"].push_back(second);
+                    added = true;
+                }
+    ASSERT_TRUE(added);
+    GameFixture game;
+    game.AddFile("levels/line_07_two_keys.json", level.dump());
+    StartOneLevel(game, "line_07_two_keys");
+    auto* lock = Find(game, "Lock")->GetComponent<LockMechanic>();
+    Transform& blue = Find(game, "Base_blue/Handle")->transform();
+    Transform& second = Find(game, "Lock/Keys/Key2")->transform();
+    const Vec3 secondAt = second.position();
+    Drag(game, {{0.75f, -2.3f}, {0.75f, -0.5f}});
+    ASSERT_TRUE(lock->isAlreadyUnlocked);
+    ASSERT_EQ(game.Plays("general_0_lock_open"), 1);
+    const int pulses = game.Pulses(HapticPulse::MediumImpact);
+    // Into the second key from above, far from the ring: the key holds the handle back, and opens
+    // nothing again.
+    Drag(game, {{blue.position().x, blue.position().z}, {-0.5f, -0.55f}, {-0.5f, -2.0f}});
+    EXPECT_GT(blue.position().z, secondAt.z + 0.25f) << "held back at the second key's face";
+    EXPECT_LT(blue.position().z, secondAt.z + 0.7f) << "the handle reached the second key";
+    EXPECT_EQ(game.Plays("general_0_lock_open"), 1);
+    EXPECT_EQ(game.Pulses(HapticPulse::MediumImpact), pulses);
+    EXPECT_LT(glm::length(second.position() - secondAt), 1e-4f) << "only the lock's own key jumps";
+    game.StepSeconds(1.3);
+    EXPECT_EQ(game.Plays("general_1_lock_vanish"), 1);
 }
 
 // line_06: the blue ring holds the gate open; when blue's chain breaks (red's line crossing it) the end
@@ -236,7 +283,76 @@ TEST_P(LineLevelSolution, BadPlaySpendsTheBudgetAndFailsTheLevel) {
     for (int i = 0; i < 30 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::GameOver; ++i)
         game.Step();
     EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::GameOver) << GetParam();
+    EXPECT_GT(tether::testing::GoalsLeftOnPanel(game), 0)
+        << GetParam() << ": lost with the goal panel at zero";
     EXPECT_LE(GameController::Instance->movesCount, 0);
     EXPECT_FALSE(GameController::Instance->alreadyLevelComplete);
     EXPECT_EQ(game.store().GetInt("LEVEL", -1), stored);
+}
+
+// line_08: a handle held in the camera volume does not move the view (the handle stays under the
+// finger); the glide starts once the finger lifts.
+TEST(CameraGlide, TheViewWaitsForTheFingerToLift) {
+    GameFixture game;
+    StartOneLevel(game, "line_08");
+    Transform& camera = Camera::Main(game.world())->transform();
+    const Vec3 first = camera.position();
+    Transform& green = Find(game, "Base_green/Handle")->transform();
+    tether::testing::line::LineLevel touches(game);
+    touches.Down(-0.5f, -4.3f);
+    touches.DragLine(-0.5f, -4.3f, -1.6f, -1.2f, 50);
+    touches.DragLine(-1.6f, -1.2f, -1.6f, 2.2f, 50);
+    game.Step(60);
+    EXPECT_EQ(camera.position(), first) << "the view holds still while the finger is down";
+    EXPECT_NEAR(green.position().x, -1.6f, 0.1f);
+    EXPECT_NEAR(green.position().z, 2.2f, 0.2f)
+        << "the handle is under the finger (0.35 over the plane), in the volume";
+    touches.Up(-1.6f, 2.2f);
+    game.StepSeconds(1.0);
+    EXPECT_NEAR(camera.position().z, -3.0f, 1e-3f) << "the glide ran after the finger lifted";
+    EXPECT_NEAR(green.position().z, 2.2f, 0.2f) << "the handle stayed where it was let go";
+}
+
+// ---- teaching each new thing once ----
+
+namespace {
+
+// The overlays of the tutorial manager that are showing.
+std::vector<std::string> ShownTutorials() {
+    std::vector<std::string> out;
+    if (TutorialManager* tutorials = TutorialManager::INSTANCE.Get())
+        for (auto& t : tutorials->tutorials)
+            if (t && t->activeInHierarchy()) out.push_back(t->name());
+    return out;
+}
+
+}  // namespace
+
+// The first level that brings a thing shows its one line; no other level shows it (or any other).
+TEST(TeachOnce, EachNewThingHasItsLineOnItsFirstLevelOnly) {
+    const std::vector<std::pair<std::string, std::string>> first = {
+        {"level_01", "Tutorial"},     {"line_01", "TutorialLine"},     {"line_02", "TutorialWrap"},
+        {"line_03", "TutorialPosts"}, {"line_04", "TutorialCrossing"}, {"line_05", "TutorialLength"},
+        {"line_06", "TutorialGate"},  {"line_07", "TutorialLock"},     {"line_08", "TutorialCamera"},
+        {"line_09", "TutorialMixed"}};
+    const auto levels = tether::testing::GameSceneLevels();
+    for (int index = 0; index < int(levels.size()); ++index) {
+        GameFixture game;
+        tether::testing::StartAtStoredIndex(game, index);
+        std::vector<std::string> expected;
+        for (const auto& [level, overlay] : first)
+            if (level == levels[size_t(index)]) expected.push_back(overlay);
+        EXPECT_EQ(ShownTutorials(), expected) << levels[size_t(index)];
+    }
+}
+
+// The line stays while the player reads it and goes with the first move spent.
+TEST(TeachOnce, TheLineGoesWithTheFirstMove) {
+    GameFixture game;
+    tether::testing::StartAtStoredIndex(game, tether::testing::GameIndexOf("line_02"));
+    game.StepSeconds(2);
+    EXPECT_EQ(ShownTutorials(), std::vector<std::string>{"TutorialWrap"});
+    Drag(game, {{-0.5f, -2.3f}, {2.2f, -1.3f}, {2.3f, 1.3f}, {-0.5f, 2.2f}});
+    EXPECT_EQ(GameController::Instance->movesCount, 1);
+    EXPECT_TRUE(ShownTutorials().empty());
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/chains/GoalManager.h"
+#include "platform/ui/Text.h"
 #include "support/GameFixture.h"
 
 namespace tether::testing {
@@ -64,6 +66,14 @@ inline std::vector<IndexedLevel> ReadLevelIndex(const std::string& file) {
     return out;
 }
 
+// The game scene started at stored level index `index`, as a player who reached that level would find
+// it, after `frames` frames (the level is built at the end of the first and starts in the next).
+inline void StartAtStoredIndex(GameFixture& game, int index, int frames = 2) {
+    ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
+    game.Load("Main");
+    game.Step(frames);
+}
+
 // The game scene with `level` as its only template, run until the level has started.
 inline void StartOneLevel(GameFixture& game, const std::string& level) {
     std::string scene = ReadSource("assets/scenes/Main.json");
@@ -75,6 +85,30 @@ inline void StartOneLevel(GameFixture& game, const std::string& level) {
     game.Load("OneLevel");
     game.Step(2);
     ASSERT_NE(game.world().Find("LevelManager/Level"), nullptr) << level;
+}
+
+// The component T of the object at `path` below the level being played (a test failure and a crash
+// when there is none).
+template <class T>
+T& LevelPart(GameFixture& game, const std::string& path) {
+    GameObject* o = game.world().Find("LevelManager/Level/" + path);
+    EXPECT_NE(o, nullptr) << path;
+    T* part = o ? o->GetComponent<T>() : nullptr;
+    EXPECT_NE(part, nullptr) << path << " has no " << T::kTypeName;
+    return *part;
+}
+
+// What the goal panel shows as left to do: the sum of the numbers on its entries (rings to fill, pieces
+// to drop); -1 when the panel shows no entry at all.
+inline int GoalsLeftOnPanel(GameFixture& game) {
+    GameObject* panel = game.world().Find("GameplayCanvas/GoalPanel");
+    if (!panel || panel->transform().childCount() == 0) return -1;
+    int left = 0;
+    for (size_t i = 0; i < panel->transform().childCount(); ++i) {
+        const auto* info = panel->transform().GetChild(i)->gameObject().GetComponent<game::ChainInfo>();
+        if (info && info->chainAmount) left += std::stoi(info->chainAmount->text());
+    }
+    return left;
 }
 
 }  // namespace tether::testing

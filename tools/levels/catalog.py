@@ -14,7 +14,7 @@ P5 = [(0, 0), (1, 0), (0, 1), (1, 1), (0, 2)]
 
 LEVELS = [
     # One piece, one turn: learn the tap.
-    Level("level_01", 5, 7, [Piece("Corner", (2, 3), L3, 1, CORAL)], spare_moves=2, tutorial=True),
+    Level("level_01", 5, 7, [Piece("Corner", (2, 3), L3, 1, CORAL)], spare_moves=1, tutorial=True),
     # One piece that needs two turns.
     Level("level_02", 5, 7, [Piece("Tee", (2, 3), T4, 2, TEAL)], spare_moves=1),
     # Two pieces far apart, four turns in all.
@@ -44,5 +44,13 @@ LEVELS = [
     # Four pieces; the long jay turns three times, once the other three have dropped.
     Level("level_10", 6, 8, [Piece("Tee", (3, 3), T4, 2, AMBER), Piece("Jay", (2, 5), J4, 3, SKY),
                              Piece("Bar", (1, 1), I3, 1, LIME), Piece("Domino", (4, 1), D2, 1, CORAL)],
+          spare_moves=1),
+    # Four pieces, nine turns; turned each in turn, first to last, three of the turns strike.
+    Level("level_11", 6, 8, [Piece("Ess", (4, 3), S4, 3, VIOLET), Piece("Domino", (4, 5), D2, 1, CORAL),
+                             Piece("Corner", (1, 6), L3, 3, LIME), Piece("Tee", (2, 2), T4, 2, SKY)],
+          spare_moves=1),
+    # Four pieces, ten turns; turned each in turn, first to last, three of the turns strike.
+    Level("level_12", 6, 8, [Piece("Corner", (4, 3), L3, 3, VIOLET), Piece("Ess", (3, 6), S4, 3, TEAL),
+                             Piece("Bar", (1, 5), I3, 1, CORAL), Piece("Domino", (2, 1), D2, 3, AMBER)],
           spare_moves=1),
 ]

@@ -81,14 +81,21 @@ def symbol(color, size, height):
 class LineLevel:
     """One level under construction; `build()` returns the template's root object."""
 
-    def __init__(self, name, moves, width=6, height=8, comment="", tutorial=None):
+    def __init__(self, name, moves, width=6, height=8, comment="", tutorial=None, teaches=(), slack=1):
         self.name, self.moves, self.width, self.height, self.comment = name, moves, width, height, comment
+        # What the level is there to teach (line_solver.TEACHABLE): the proof finds no winning plan
+        # within the budget that does without it. slack: the budget's spare moves over the fewest (0 or 1).
+        self.teaches, self.slack = tuple(teaches), slack
         self.tutorial = tutorial    # index of the game scene's tutorial overlay to show, or None
         self.holes = set()          # board cells left out, by cell centre (x, z)
         self.colors = set()         # the COLORS names the level uses
         self.slots = []             # the pieces' slot tiles, under one "Slots" object as in the shape levels
         self.children = []
         self.bases = []
+        # The level as the line solver (line_solver.py) reads it: what each builder laid out, in plain
+        # numbers (world x, z on the board's top).
+        self.model = {"bases": [], "obstacles": [], "walls": [], "doors": [], "locks": [], "balls": [],
+                      "pieces": [], "cameras": []}
 
     # ---- board ----
 
@@ -136,6 +143,9 @@ class LineLevel:
         `pillars`: (x, z) posts the line must wrap to light them. `end_opens`: the door object's name."""
         name = name or "Base_" + color
         self.colors.add(color)
+        self.model["bases"].append({"name": name, "color": color, "at": tuple(at), "handle": tuple(handle),
+                                    "end": tuple(end), "max_length": float(max_length),
+                                    "pillars": [tuple(p) for p in pillars], "opens": end_opens})
         path = f"Level/{name}"
         self.bases.append((name, at, handle, max_length))
         bx, bz = at
@@ -236,6 +246,9 @@ class LineLevel:
         x, z = at
         sx, sz = size
         hx, hz = sx / 2.0, sz / 2.0
+        if yaw % 180:
+            raise ValueError(f"{self.name}: {name}: the line solver models blocks square to the board")
+        self.model["obstacles"].append({"name": name, "at": (x, z), "size": (sx, sz)})
         # The outline is an open chain: the first point is repeated so that all four sides are tested.
         outline = [[-hx, -hz], [hx, -hz], [hx, hz], [-hx, hz], [-hx, -hz]]
         self.children.append({
@@ -248,6 +261,7 @@ class LineLevel:
     def wall(self, name, at, size):
         """A plain wall that blocks handles and balls but not lines' colours (no Obstacle component)."""
         x, z = at
+        self.model["walls"].append({"name": name, "at": (x, z), "size": tuple(size)})
         self.children.append({
             "name": name, "position": v3(x, 0.45, z),
             "components": [{"type": "BoxCollider", "size": [r(size[0]), 0.9, r(size[1])]},
@@ -257,6 +271,7 @@ class LineLevel:
 
     def ball(self, name, at, y=BALL_RADIUS):
         x, z = at
+        self.model["balls"].append({"name": name, "at": (x, z)})
         self.children.append({
             "name": name, "tag": "Shape", "position": v3(x, y + 0.01, z),
             "components": [{"type": "Rigidbody", "mass": 1},
@@ -267,6 +282,7 @@ class LineLevel:
         """A door whose panel closes a hole at `at` (the hole is cut here) and slides down and aside
         toward `open_dir` when opened. lower: the second panel of the hole, further down."""
         x, z = at
+        self.model["doors"].append({"name": name, "kind": "trapdoor", "at": (x, z), "size": tuple(size)})
         if cut:
             self.hole(x, z)
         py = LOWER_PANEL_Y if lower else -PANEL_THICKNESS / 2
@@ -293,6 +309,7 @@ class LineLevel:
     def wall_door(self, name, at, size, color, slide=(0, -1.0, 0), switch_at=None):
         """A door panel standing on the board that sinks into it when opened, clearing the way."""
         x, z = at
+        self.model["doors"].append({"name": name, "kind": "gate", "at": (x, z), "size": tuple(size)})
         sx, sz = switch_at if switch_at else (x, z - 0.8)
         self.children.append({
             "name": name, "position": v3(x, 0, z),
@@ -316,6 +333,7 @@ class LineLevel:
         the key at `key_at` opens it: the key jumps to `jump_to`, then lock and key vanish and the ball
         drops."""
         x, z = at
+        self.model["locks"].append({"name": name, "at": (x, z), "color": color, "key": tuple(key_at)})
         self.hole(x, z)
         kx, kz = key_at
         jx, jz = jump_to
@@ -362,6 +380,8 @@ class LineLevel:
         slot is cut through the board. counts=False: no cell is tagged "Shape", so its fall does not
         count toward completion (a piece that only has to get out of the way)."""
         px, pz = pivot
+        self.model["pieces"].append({"name": name, "pivot": (px, pz), "solved": [tuple(c) for c in solved],
+                                     "turns": turns, "counts": counts})
         cells, slots = [], []
         for i, (dx, dz) in enumerate(solved):
             self.hole(px + dx, pz + dz)
@@ -393,11 +413,17 @@ class LineLevel:
 
     def camera_volume(self, name, at, size, target, duration=0.8):
         x, z = at
+        self.model["cameras"].append({"name": name, "at": (x, z), "size": tuple(size)})
         self.children.append({
             "name": name, "position": v3(x, LINE_Y, z),
             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [r(size[0]), 1, r(size[1])]},
                            {"type": "CameraVolume", "camTargetPos": v3(*target),
                             "camTweenSettings": {"duration": duration, "ease": "InOutSine"}}]})
+
+    def first_view(self, position):
+        """The level's own first view: the main camera starts at `position` (for a board that the game
+        scene's camera does not frame whole)."""
+        self.children.append({"name": "FirstView", "components": [{"type": "LevelCamera", "position": v3(*position)}]})
 
     def build(self):
         level = {"type": "Level", "Moves": self.moves}

@@ -192,33 +192,64 @@ class Level:
         new[i] = None if all(self.unsupported(c) for c in p.cells(done)) else done
         return tuple(new), False
 
+    def taps(self, node):
+        """(piece tapped, next node) for every tap from search node (turns done, piece falling) that
+        strikes nothing: strikes are never useful."""
+        s, falling = node
+        for i, v in enumerate(s):
+            if v is None or v >= 8:
+                continue
+            n, struck = self.step(s, i, falling)
+            if not struck:
+                yield i, (n, i if n[i] is None else None)
+
     def solve(self):
-        """Shortest list of taps (piece indices) that drops every piece when tapped briskly; strikes are
-        never useful. A search state is the turns done and the piece the last tap dropped, if any."""
+        """Shortest list of taps (piece indices) that drops every piece when tapped briskly. A search
+        state is the turns done and the piece the last tap dropped, if any."""
         start = (tuple(0 for _ in self.pieces), None)
         prev = {start: None}
         queue = deque([start])
         while queue:
             node = queue.popleft()
-            s, falling = node
-            if all(v is None for v in s):
+            if all(v is None for v in node[0]):
                 taps = []
                 while prev[node] is not None:
                     node, i = prev[node]
                     taps.append(i)
                 return list(reversed(taps))
-            for i, v in enumerate(s):
-                if v is None or v >= 8:
-                    continue
-                n, struck = self.step(s, i, falling)
-                if struck:
-                    continue
-                nxt = (n, i if n[i] is None else None)
+            for i, nxt in self.taps(node):
                 if nxt in prev:
                     continue
                 prev[nxt] = (node, i)
                 queue.append(nxt)
         raise ValueError(f"{self.name}: no solution")
+
+    def plans_within(self, budget):
+        """(winning tap orders of at most `budget` taps, search nodes reachable within it, distinct
+        sets of taps among the winning orders: how many taps of each piece, whatever their order)."""
+        start = (tuple(0 for _ in self.pieces), None)
+        counts = {start: {(0,) * len(self.pieces): 1}}
+        seen = {start}
+        wins, ways = 0, set()
+        for _ in range(budget):
+            nxt = {}
+            for node, by_taps in counts.items():
+                if all(v is None for v in node[0]):
+                    continue
+                for i, n in self.taps(node):
+                    for taps, orders in by_taps.items():
+                        t = list(taps)
+                        t[i] += 1
+                        key = tuple(t)
+                        nxt.setdefault(n, {})
+                        nxt[n][key] = nxt[n].get(key, 0) + orders
+            counts = nxt
+            seen.update(nxt)
+            for (s, _), by_taps in nxt.items():
+                if all(v is None for v in s):
+                    wins += sum(by_taps.values())
+                    ways.update(by_taps)
+        return wins, len(seen), len(ways)
 
     def strikes_in_naive_order(self):
         """How many taps of the naive order (each piece turned to its slot, first to last) strike."""

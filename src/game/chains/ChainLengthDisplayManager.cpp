@@ -31,7 +31,7 @@ void ChainLengthDisplayManager::CreateDisplays() {
     Transform& parent = displaysParent->transform();
     UiFlowKit::DestroyAllChildren(parent);
     const Quat rotation = displayTemplate.root->transform().rotation();
-    if (const auto* label = displayTemplate.root->GetComponent<WorldText>()) labelColor_ = label->color;
+    if (const auto* label = displayTemplate.root->GetComponent<WorldText>()) plateColor_ = label->plate;
     for (const Ref<FakeChainManager>& chain : fakeChainManagers) {
         if (!chain) continue;
         GameObject* label = world().Instantiate(*displayTemplate.root, &parent);
@@ -50,7 +50,7 @@ void ChainLengthDisplayManager::UpdateDisplays() {
         const float remaining = chain->GetMaxChainLength() - chain->GetLineLength();
         text->SetNumber(FloatToInt(remaining));
         // The last unit before a break shows in the warning colour: an over-long move breaks the chain.
-        text->color = remaining < kWarnBelow ? kWarnColor : labelColor_;
+        text->plate = remaining < kWarnBelow ? kWarnPlate : plateColor_;
     }
 }
 

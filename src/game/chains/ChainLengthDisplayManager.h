@@ -3,7 +3,8 @@
 // base has left (whole units, truncated toward zero). Rebuilt on every level spawn; the label texts
 // are rewritten every frame.
 //
-// A label turns red while less than one unit of line is left. Lives outside the levels. Owns the labels under
+// Each label lies on a plate of its own, so it reads the same over every line colour and the board; the plate
+// turns red while less than one unit of line is left. Lives outside the levels. Owns the labels under
 // displaysParent: child i is the label of fakeChainManagers[i]. A chain visual that goes with its level reads
 // as empty until the next rebuild.
 #include <vector>
@@ -38,10 +39,11 @@ class ChainLengthDisplayManager : public Component {
 
   private:
     static constexpr float kWarnBelow = 1.0f;
-    static constexpr Color kWarnColor{0.85f, 0.1f, 0.1f, 1};
+    // Under the template's white text: 5.6:1.
+    static constexpr Color kWarnPlate{0.78f, 0.16f, 0.16f, 1};
 
     SubscriptionToken spawnedToken_ = 0;
-    Color labelColor_{1, 1, 1, 1};          // the template's own colour
+    Color plateColor_{0, 0, 0, 0};          // the template's own plate
     std::vector<FakeChainManager*> found_;  // scratch of the scene query, reused
 };
 

@@ -1,9 +1,9 @@
 #include "game/chains/FakeChainManager.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "game/flow/GameController.h"
+#include "game/puzzle/ColorBase.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/HingeJoint.h"
@@ -15,30 +15,6 @@
 namespace tether::game {
 
 namespace {
-
-// The colour base lives in the puzzle module, which this one does not build on: it is recognised by
-// its registered type name (or a type derived from it).
-constexpr std::string_view kColorBaseType = "ColorBase";
-
-bool IsColorBase(const Component& c) {
-    for (const TypeInfo* t = &c.type(); t; t = t->base)
-        if (t->name == kColorBaseType) return true;
-    return false;
-}
-
-// The object itself first, then depth-first in child order; active objects only.
-const GameObject* FindColorBaseAtOrBelow(const GameObject& object) {
-    if (object.activeInHierarchy())
-        for (const auto& c : object.components())
-            if (IsColorBase(*c)) return &object;
-    const Transform& t = object.transform();
-    for (size_t i = 0; i < t.childCount(); ++i) {
-        const GameObject& child = t.GetChild(i)->gameObject();
-        if (!child.activeSelf()) continue;
-        if (const GameObject* found = FindColorBaseAtOrBelow(child)) return found;
-    }
-    return nullptr;
-}
 
 // Turns the link model (long axis y, ring in its x-y plane) so that its y axis follows the segment
 // and its x axis points up; even links then get a quarter turn about the segment.
@@ -91,7 +67,7 @@ float FakeChainManager::GetLineLength() const {
 Vec3 FakeChainManager::GetBasePosition() const {
     const Transform* parent = transform().parent();
     const GameObject& root = parent ? parent->gameObject() : gameObject();
-    const GameObject* base = FindColorBaseAtOrBelow(root);
+    const ColorBase* base = root.GetComponentInChildren<ColorBase>();
     return base ? base->transform().position() : transform().position();
 }
 

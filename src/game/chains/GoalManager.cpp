@@ -5,6 +5,7 @@
 #include "game/chains/FakeChainManager.h"
 #include "game/puzzle/ColorBase.h"
 #include "platform/core/Log.h"
+#include "platform/ui/UiFlowKit.h"
 
 namespace tether::game {
 
@@ -23,6 +24,13 @@ void ChainInfo::ShowSymbolFrom(World& level) {
 void GoalManager::OnCreated() {
     INSTANCE = this;
     *colorDataList = authoredColorData_;
+}
+
+void GoalManager::ResetGoals() {
+    if (GoalsContainer) UiFlowKit::DestroyAllChildren(GoalsContainer->transform());
+    allChainInfos.clear();
+    // A fresh list: the one the last StepGoal adopted stays its caller's.
+    colorDataList = std::make_shared<ColorDataList>();
 }
 
 ColorData* GoalManager::Find(const Color& c) {

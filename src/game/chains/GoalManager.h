@@ -3,8 +3,8 @@
 // present when PrepareGoals ran. Counts are stepped up or down per colour or replaced wholesale;
 // colours match by colour equality. Registered as INSTANCE when created.
 //
-// Goal entries are children of GoalsContainer and live as long as it does; the lists only grow
-// (StepGoal swaps the count list for the caller's).
+// Goal entries are children of GoalsContainer and live as long as it does or until ResetGoals; the
+// lists only grow between resets (StepGoal swaps the count list for the caller's).
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -71,6 +71,9 @@ class GoalManager : public Component {
     std::shared_ptr<ColorDataList> colorDataList = std::make_shared<ColorDataList>();
     std::vector<Ref<game::ChainInfo>> allChainInfos;
 
+    // Empties the panel: no goal entries (their objects destroyed), no counts. A level built again
+    // (a retry in place, an author's reload) starts from here.
+    void ResetGoals();
     // One count per base of each chain colour, added to what the list holds; one goal entry per entry.
     void PrepareGoals(std::span<ColorBase* const> allColorsInLevel);
     // The same from the bases' chain colours, in base order.

@@ -3,6 +3,9 @@
 #include "game/chains/FakeChainManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/puzzle/ColorBase.h"
+#include "game/shapes/ShapeObject.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UiFlowKit.h"
 
 namespace tether::game {
@@ -11,8 +14,7 @@ void LevelGoals::OnCreated() {
     tokens_.push_back(LevelManager::OnLevelSpawned.Subscribe(this, &LevelGoals::FillPanel));
     tokens_.push_back(ColorBase::onColorBaseValid.Subscribe(this, &LevelGoals::MarkDirty));
     tokens_.push_back(ColorBase::onColorBaseBroken.Subscribe(this, &LevelGoals::MarkDirty));
-    tokens_.push_back(
-        ColorBase::onColorBaseBrokenAtPosition.Subscribe(this, [this](Vec3) { MarkDirty(); }));
+    tokens_.push_back(ColorBase::onColorBaseBrokenAtPosition.Subscribe(this, [this](Vec3) { MarkDirty(); }));
 }
 
 void LevelGoals::OnDestroyed() {
@@ -25,17 +27,44 @@ void LevelGoals::OnDestroyed() {
 void LevelGoals::FillPanel() {
     GoalManager* goals = GoalManager::INSTANCE.Get();
     if (!goals) return;
-    // A level built again (a retry in place, an author's reload) starts its panel afresh.
-    if (goals->GoalsContainer) UiFlowKit::DestroyAllChildren(goals->GoalsContainer->transform());
-    goals->allChainInfos.clear();
-    goals->colorDataList = std::make_shared<GoalManager::ColorDataList>();
+    goals->ResetGoals();
     bases_.clear();
     world().FindObjectsOfType(bases_);
     goals->PrepareGoals(std::span<ColorBase* const>(bases_));
+    shapes_.clear();
+    world().FindObjectsOfType(shapes_);
+    shapesInfo_ = nullptr;
+    shapesShown_ = -1;
+    if (!shapes_.empty() && shapesEntry.root && goals->GoalsContainer) {
+        GameObject* entry = world().Instantiate(*shapesEntry.root, &goals->GoalsContainer->transform());
+        shapesInfo_ = entry->GetComponent<ChainInfo>();
+        if (ChainInfo* info = shapesInfo_.Get()) {
+            // The entry keeps the colour its template gives its swatch.
+            if (info->chainImage) info->colorInfo = info->chainImage->color;
+        } else {
+            Log::Write("LevelGoals: the shapes entry " + shapesEntry.path + " has no ChainInfo at its root");
+        }
+    }
+    if (GameObject* c = caption.Get()) c->SetActive(!goals->allChainInfos.empty() || shapesInfo_.Get());
     dirty_ = false;
 }
 
+int32_t LevelGoals::ShapesLeft() const {
+    int32_t left = 0;
+    for (const ShapeObject* s : shapes_)
+        if (!s->finished) ++left;
+    return left;
+}
+
 void LevelGoals::OnUpdate() {
+    if (ChainInfo* info = shapesInfo_.Get()) {
+        const int32_t left = ShapesLeft();
+        if (left != shapesShown_) {
+            shapesShown_ = left;
+            info->count = left;
+            info->UpdateChainInfoDisplay();
+        }
+    }
     if (!dirty_) return;
     dirty_ = false;
     GoalManager* goals = GoalManager::INSTANCE.Get();

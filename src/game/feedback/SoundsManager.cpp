@@ -10,7 +10,8 @@ namespace tether::game {
 
 void SoundsManager::OnCreated() {
     instance = this;
-    chainBreakToken_ = ColorBase::onColorBaseBrokenAtPosition.Subscribe(this, &SoundsManager::PlayChainBreakSound);
+    chainBreakToken_ =
+        ColorBase::onColorBaseBrokenAtPosition.Subscribe(this, &SoundsManager::PlayChainBreakSound);
     validToken_ = ColorBase::onColorBaseValid.Subscribe(this, &SoundsManager::ColorBaseValidCallback);
     levelCompleteToken_ = Level::onLevelComplete.Subscribe(this, &SoundsManager::OnLevelCompleteCallback);
     pillarLitToken_ = Pillar::OnPillarLit.Subscribe(this, &SoundsManager::PillarLitCallback);
@@ -39,15 +40,21 @@ void SoundsManager::PlayAtPitch(AudioSource* source, float pitch) {
     source->Play();
 }
 
-void SoundsManager::PlayChainBreakSound(Vec3) { PlayAtPitch(chainBreakSFX.Get(), world().random().Range(1.0f, 1.1f)); }
+void SoundsManager::PlayChainBreakSound(Vec3) {
+    PlayAtPitch(chainBreakSFX.Get(), world().random().Range(1.0f, 1.1f));
+}
 
-void SoundsManager::PillarLitCallback() { PlayAtPitch(pillarLitSFX.Get(), world().random().Range(1.0f, 1.1f)); }
+void SoundsManager::PillarLitCallback() {
+    PlayAtPitch(pillarLitSFX.Get(), world().random().Range(1.0f, 1.1f));
+}
 
 void SoundsManager::ColorBaseValidCallback() {
     Log::Info("here");
     PlayAtPitch(endPointReachedSFX.Get(), world().random().Range(1.0f, 1.01f));
 }
 
-void SoundsManager::OnLevelCompleteCallback() { PlayAtPitch(levelCompleteSFX.Get(), 1.0f); }
+void SoundsManager::OnLevelCompleteCallback() {
+    PlayAtPitch(levelCompleteSFX.Get(), 1.0f);
+}
 
 }  // namespace tether::game

@@ -5,16 +5,15 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Event.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Event.h"
 #include "platform/core/World.h"
-
 
 namespace tether::game {
 
 class SoundsManager : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "SoundsManager";
     static void Describe(FieldBuilder<SoundsManager>& b) {
         b.Field<&SoundsManager::chainBreakSFX>("chainBreakSFX");
@@ -40,11 +39,11 @@ public:
     void ColorBaseValidCallback();
     void OnLevelCompleteCallback();
 
-protected:
+  protected:
     void OnCreated() override;
     void OnDestroyed() override;
 
-private:
+  private:
     void PlayAtPitch(AudioSource* source, float pitch);
     SubscriptionToken chainBreakToken_ = 0;
     SubscriptionToken validToken_ = 0;

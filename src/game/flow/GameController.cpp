@@ -1,5 +1,7 @@
 #include "game/flow/GameController.h"
 
+#include "game/flow/TutorialManager.h"
+
 #include <algorithm>
 
 #include "game/feedback/SoundsManager.h"
@@ -7,6 +9,7 @@
 #include "game/flow/GameStore.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/TutorialManager.h"
 #include "game/flow/loader.h"
 #include "game/shapes/InputManager.h"
 #include "platform/core/Log.h"
@@ -41,6 +44,8 @@ void GameController::OnSceneStart() {
     nextLevelToken_ = UiFlowKit::OnNextLevel.Subscribe(this, &GameController::SpawnNextLevel);
     completeToken_ = Level::onLevelComplete.Subscribe(this, &GameController::SetLevelComplete);
     gameScreenToken_ = UiFlowKit::OnGameScreenShown.Subscribe(this, &GameController::UpdateLevelText);
+    // A level that could not be built plays its stand-in under the stand-in's number.
+    spawnedToken_ = LevelManager::OnLevelSpawned.Subscribe(this, &GameController::UpdateLevelText);
     // The kit shows its game screen when it starts, which may be before this subscription: catch up.
     if (UiFlowKit::IsGameScreenShown()) UpdateLevelText();
     // The game-over screen's retry button is this controller's Retry.
@@ -56,6 +61,7 @@ void GameController::OnDestroyed() {
     Level::onLevelComplete.Unsubscribe(completeToken_);
     UiFlowKit::OnGameScreenShown.Unsubscribe(gameScreenToken_);
     UiFlowKit::OnNextLevel.Unsubscribe(nextLevelToken_);
+    LevelManager::OnLevelSpawned.Unsubscribe(spawnedToken_);
 }
 
 void GameController::ScheduleFail(float delay) {
@@ -68,6 +74,8 @@ void GameController::ScheduleFail(float delay) {
 
 void GameController::DecrementMoves() {
     movesCount -= 1;
+    // The level's line of teaching has been read once the player acts on it.
+    if (TutorialManager* tutorials = TutorialManager::INSTANCE.Get()) tutorials->HideShown();
     if (movesCount <= 0) ScheduleFail(2.1f);
     UpdateMovesUI();
 }

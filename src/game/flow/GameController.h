@@ -74,6 +74,7 @@ class GameController : public Component {
     SubscriptionToken completeToken_ = 0;
     SubscriptionToken gameScreenToken_ = 0;
     SubscriptionToken nextLevelToken_ = 0;
+    SubscriptionToken spawnedToken_ = 0;
     uint32_t levelGeneration_ = 0;
     int32_t completedLevel_ = 0;  // the index of the level just won, for its report
 };

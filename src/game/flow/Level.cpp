@@ -9,6 +9,10 @@
 
 namespace tether::game {
 
+void Level::CheckData(const Level& self, FieldProblems& problems) {
+    if (self.transform().childCount() == 0) problems.Add("children", "the level has no objects to play");
+}
+
 void Level::OnSceneStart() {
     if (isTutorial) {
         TutorialManager* tutorials = TutorialManager::INSTANCE.Get();
@@ -37,7 +41,7 @@ void Level::OnSceneStart() {
 void Level::CheckForLevelComplete() {
     validColorBases += 1;
     if (validColorBases < colorBasesAmount) return;
-    if (onLevelComplete.HasSubscribers()) onLevelComplete.Raise();
+    onLevelComplete.Raise();
     if (GameObject* o = ObjToDisableOnComplete.Get()) o->SetActive(false);
 }
 

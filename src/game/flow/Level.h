@@ -9,7 +9,7 @@
 namespace tether::game {
 
 class Level : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Level";
     static void Describe(FieldBuilder<Level>& b) {
         b.Field<&Level::ObjToDisableOnComplete>("ObjToDisableOnComplete");
@@ -17,6 +17,8 @@ public:
         b.Field<&Level::tutorialIndex>("tutorialIndex");
         b.Field<&Level::Moves>("Moves").Range(kMinMoves, kMaxMoves);
     }
+    // A level with nothing on its board can be neither won nor lost.
+    static void CheckData(const Level& self, FieldProblems& problems);
     // A budget below one move leaves the player stuck (no tap works, no game-over comes): the level
     // plays with at least kMinMoves, whatever was set.
     static constexpr int32_t kMinMoves = 1;
@@ -33,7 +35,7 @@ public:
     // Counts one finished piece; raises onLevelComplete from the target on (every call at or past it).
     void CheckForLevelComplete();
 
-protected:
+  protected:
     // Level start, before the level's first frame: tutorial, move budget, shape count.
     void OnSceneStart() override;
 };

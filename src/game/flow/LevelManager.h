@@ -2,7 +2,9 @@
 // Chooses the level to play, builds it from its template as this object's child, and keeps the
 // persisted level index under the save key "LEVEL".
 //
-// A stored index below 0 (a foreign or hand-edited save) plays level 0, with one log line.
+// A stored index below 0 (a foreign or hand-edited save) plays level 0, with one log line. A template
+// that cannot be built (its file damaged or missing) is skipped to the next one that can, with one log
+// line naming the file and the reason; the saved index is left as it is.
 //
 // Ownership: the level built last is this object's first child; the manager destroys it before
 // building another. `curLevel` follows every build, the in-place retry included.
@@ -36,10 +38,8 @@ class LevelManager : public Component {
     Ref<Level> curLevel;
 
     void SpawnLevel();
-    // Moves LEVEL on by one (it saturates at the largest index instead of wrapping) and writes it.
-    void IncreaseLevel();
-    // Moves LEVEL on as IncreaseLevel does, without writing it: for a caller that writes the new index
-    // (returned) in one transaction with what goes with it.
+    // Moves LEVEL on by one (it saturates at the largest index instead of wrapping), without writing
+    // it: the caller writes the new index (returned) in one transaction with what goes with it.
     int32_t AdvanceLevel();
     static int32_t LevelAfter(int32_t level);
     int32_t GetLevel() const { return LEVEL; }
@@ -62,6 +62,11 @@ class LevelManager : public Component {
     Task RetrySequence();
     Task RebuildSequence();
     Level* Build(int32_t index);
+    // The loaded root of template `index` when a level can be built from it; otherwise null, and why.
+    GameObject* LevelRoot(int32_t index, std::string& reason);
+    // `chosen`, or the first template after it (wrapping around) that can be built, with one log line
+    // for each one skipped; -1 when none can.
+    int32_t FirstBuildableTemplate(int32_t chosen);
 };
 
 }  // namespace tether::game

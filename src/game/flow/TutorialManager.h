@@ -1,5 +1,6 @@
 #pragma once
-// Holds the tutorial overlays that a level may switch on (by index).
+// Holds the tutorial overlays that a level may switch on (by index). An overlay teaches one thing at
+// the start of a level; the first move spent puts it away (HideShown).
 #include <vector>
 
 #include "platform/core/World.h"
@@ -7,19 +8,26 @@
 namespace tether::game {
 
 class TutorialManager : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "TutorialManager";
-    static void Describe(FieldBuilder<TutorialManager>& b) { b.Field<&TutorialManager::tutorials>("tutorials"); }
+    static void Describe(FieldBuilder<TutorialManager>& b) {
+        b.Field<&TutorialManager::tutorials>("tutorials");
+    }
     static inline Ref<TutorialManager> INSTANCE;
     std::vector<Ref<GameObject>> tutorials;
 
-protected:
+    void HideShown() {
+        for (auto& t : tutorials)
+            if (GameObject* o = t.Get(); o && o->activeSelf()) o->SetActive(false);
+    }
+
+  protected:
     void OnCreated() override { INSTANCE = this; }
 };
 
 // Holds environment objects, all switched off when the game scene loads.
 class EnvironmentManager : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "EnvironmentManager";
     static void Describe(FieldBuilder<EnvironmentManager>& b) {
         b.Field<&EnvironmentManager::environments>("environments");
@@ -27,7 +35,7 @@ public:
     static inline Ref<EnvironmentManager> INSTANCE;
     std::vector<Ref<GameObject>> environments;
 
-protected:
+  protected:
     void OnCreated() override {
         for (auto& e : environments)
             if (GameObject* o = e.Get()) o->SetActive(false);

@@ -14,7 +14,7 @@ class EndPoint : public Component {
     static constexpr const char* kTypeName = "EndPoint";
     static void Describe(FieldBuilder<EndPoint>& b) {
         b.Field<&EndPoint::thisColor>("thisColor");
-        b.Field<&EndPoint::isDoorMechanic>("isDoorMechanic");
+        b.Field<&EndPoint::isDoorMechanic>("isDoorMechanic").Required();
         b.Field<&EndPoint::targetAdditionalMechanic>("targetAdditionalMechanic");
     }
     static void CheckData(const EndPoint& e, FieldProblems& problems);
@@ -25,8 +25,6 @@ class EndPoint : public Component {
     bool isDoorMechanic = false;
     Ref<GameObject> targetAdditionalMechanic;
 
-    // The door of targetAdditionalMechanic, when isDoorMechanic. Doors are not built yet: until they
-    // are, these only note the call in the log.
     // The door of targetAdditionalMechanic, opened or closed; nothing without one (the data check and
     // the validator report it).
     void OpenDoor();

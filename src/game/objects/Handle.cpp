@@ -19,6 +19,7 @@ SphereCollider* LastTriggerSphere(const GameObject& object) {
 }  // namespace
 
 void Handle::CheckData(const Handle& h, FieldProblems& problems) {
+    FindSecondOfItsType(h, problems);
     if (!h.gameObject().GetComponent<Rigidbody>()) problems.Add("rig", "the object carries no Rigidbody");
     if (!LastTriggerSphere(h.gameObject()))
         problems.Add("handleCollider", "the object carries no trigger SphereCollider");
@@ -53,6 +54,7 @@ void Handle::SetColor(const std::shared_ptr<Material>& baseMaterial, bool playMo
 }
 
 void Handle::MoveToTargetPosition() {
+    if (inert_) return;
     if (Rigidbody* body = rig.Get())
         body->velocity = (targetPosition - transform().position()) * moveSpeed * 5.0f;
 }

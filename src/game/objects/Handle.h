@@ -20,11 +20,17 @@ class Handle : public Component {
   public:
     static constexpr const char* kTypeName = "Handle";
     static void Describe(FieldBuilder<Handle>& b) {
-        b.Field<&Handle::moveSpeed>("moveSpeed");
+        b.Field<&Handle::moveSpeed>("moveSpeed").Required().Range(kMinMoveSpeed, kMaxMoveSpeed);
         b.Field<&Handle::renderer>("renderer").Required();
     }
     static void CheckData(const Handle& h, FieldProblems& problems);
 
+    // The follow motion closes (moveSpeed x 5) of the gap per second. Below the least the handle barely
+    // moves under the finger (0 not at all, a negative gain runs away); past the most one physics step
+    // overshoots the target by more than the gap, at 60 and at 30 frames a second alike, and the handle
+    // shakes or flies off.
+    static constexpr float kMinMoveSpeed = 0.5f;
+    static constexpr float kMaxMoveSpeed = 10.0f;
     static constexpr float kSceneScale = 1.37f;
     static constexpr float kTriggerShrink = 2.2f;
 

@@ -4,6 +4,7 @@
 #include "game/objects/Handle.h"
 #include "game/objects/TweenAnimEditor.h"
 #include "game/puzzle/ColorBase.h"
+#include "platform/core/DataCheck.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
@@ -26,12 +27,14 @@ void PlayGeneral(int32_t index) {
 }  // namespace
 
 void LockMechanic::OnCreated() {
+    inert_ = ReportDataProblems(*this);
+    if (inert_) return;
     Tint(lockMesh.Get(), lockMechanicColor);
     Tint(keyOBJ.Get(), lockMechanicColor);
 }
 
 void LockMechanic::DoUnlock(const Color& handleColor) {
-    if (isAlreadyUnlocked) return;
+    if (inert_ || isAlreadyUnlocked) return;
     if (!ColorsEqual(handleColor, lockMechanicColor)) return;
     if (!keyOBJ || !keyJumpTargetPos) {
         Log::Write("LockMechanic: " + gameObject().name() + " has no key or jump target; it stays locked");

@@ -11,7 +11,7 @@
 namespace tether::game {
 
 class LockMechanic : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "LockMechanic";
     static constexpr float kKeyTurnSeconds = 0.5f;
     static constexpr float kKeyJumpSeconds = 1.2f;
@@ -19,7 +19,7 @@ public:
     static void Describe(FieldBuilder<LockMechanic>& b) {
         b.Field<&LockMechanic::lockOBJ>("lockOBJ").Required();
         b.Field<&LockMechanic::keyOBJ>("keyOBJ").Required();
-        b.Field<&LockMechanic::lockMechanicColor>("lockMechanicColor");
+        b.Field<&LockMechanic::lockMechanicColor>("lockMechanicColor").Required();
         b.Field<&LockMechanic::lockMesh>("lockMesh").Required();
         b.Field<&LockMechanic::unlockParticle>("unlockParticle");
         b.Field<&LockMechanic::poofPS>("poofPS");
@@ -40,17 +40,20 @@ public:
     void DoUnlock(const Color& handleColor);
     void HideLock();
 
-protected:
+  protected:
     void OnCreated() override;
+
+  private:
+    bool inert_ = false;
 };
 
 // The key of a lock: reports a handle's bump to the lock two levels up.
 class KeyOBJ : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "KeyOBJ";
     static void Describe(FieldBuilder<KeyOBJ>&) {}
 
-protected:
+  protected:
     void OnContactBegan(const Contact& contact) override;
 };
 

@@ -47,7 +47,7 @@ void Pillar::LightUp() {
     Log::Write("Lighting Up Pillar");
     SetColor(litColor);
     isLit = true;
-    if (OnPillarLit.HasSubscribers()) OnPillarLit.Raise();
+    OnPillarLit.Raise();
     if (auto* haptics = world().GetSystem<Haptics>()) haptics->LightImpact();
 }
 

@@ -85,8 +85,7 @@ void Raycaster::MoveCurrentHandle() {
     const Vec3 target(hit.point.x + handleOffset.x, held->transform().position().y + handleOffset.y,
                       hit.point.z + handleOffset.z);
     held->MoveTo(target);
-    if (!VectorsEqual(target, previousHandlePosition) && OnHandleMoving.HasSubscribers())
-        OnHandleMoving.Raise();
+    if (!VectorsEqual(target, previousHandlePosition)) OnHandleMoving.Raise();
     previousHandlePosition = target;
 }
 

@@ -20,17 +20,16 @@
 namespace tether::game {
 
 namespace {
-template <class T>
-void Raise(StaticEvent<T>& event, T arg) {
-    if (event.HasSubscribers()) event.Raise(arg);
-}
-void Raise(StaticEvent<>& event) {
-    if (event.HasSubscribers()) event.Raise();
-}
 std::string FormatNumber(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", double(v));
     return text;
+}
+// Whether a point of the line (only its points, not the segments between them) lies closer than
+// `reach` to `at`, in 3D.
+bool AnyPointWithin(const std::vector<Vec3>& linePoints, const Vec3& at, float reach) {
+    return std::any_of(linePoints.begin(), linePoints.end(),
+                       [&](const Vec3& p) { return glm::length(p - at) < reach; });
 }
 float PlanarDistance(const Vec3& a, const Vec3& b) {
     return glm::length(Vec2(a.x - b.x, a.z - b.z));
@@ -38,6 +37,7 @@ float PlanarDistance(const Vec3& a, const Vec3& b) {
 }  // namespace
 
 void ColorBase::CheckData(const ColorBase& c, FieldProblems& problems) {
+    FindSecondOfItsType(c, problems);
     if (c.detectionSteps < kMinDetectionSteps || c.detectionSteps > kMaxDetectionSteps)
         problems.Add("detectionSteps", "must be 2 to 100, not " + std::to_string(c.detectionSteps));
     if (!(c.maxChainLength > 0) || !std::isfinite(c.maxChainLength))
@@ -78,6 +78,7 @@ void ColorBase::OnSceneStart() {
     if (!Usable()) return;
     InitializeLine();
     handle->AssociateColorBase(this);
+    lineCollider->AssociateColorBase(this);
     previousHandlePosition = HandlePosition();
     StoreOtherBases();
     StoreObstacles();
@@ -107,12 +108,15 @@ void ColorBase::StoreObstacles() {
     obstacles.assign(all.begin(), all.end());
 }
 
-bool ColorBase::Usable() const {
+bool ColorBase::ReferencesPresent() const {
+    return handle && lineCollider && endPoint && pillarsParent && fakeChainManager && line && torusRenderer &&
+           endPointRenderer;
+}
+
+bool ColorBase::Usable() {
     if (inert_) return false;
+    if (ReferencesPresent()) return true;
     // A referenced object destroyed while the level runs: say so once, then stay inert.
-    if (handle && lineCollider && endPoint && pillarsParent && fakeChainManager && line && torusRenderer &&
-        endPointRenderer)
-        return true;
     inert_ = true;
     ReportDataProblems(*this);
     return false;
@@ -233,21 +237,17 @@ void ColorBase::SetLineColor(bool intersecting) {
 
 bool ColorBase::WillReachMaxLength(const Vec3& targetHandlePosition) const {
     const LineRenderer* r = line.Get();
-    if (!Usable() || !r || r->positionCount() < 2) return false;
-    const std::vector<Vec3>& p = r->positions();
-    float total = 0;
-    for (size_t i = 0; i + 2 < p.size(); ++i) total += glm::length(p[i + 1] - p[i]);
-    total += glm::length(targetHandlePosition - p[p.size() - 2]);
+    if (!Live() || !r || r->positionCount() < 2) return false;
+    // Every segment but the handle's, then the straight distance from the anchor to the target.
+    const std::span<const Vec3> toAnchor(r->positions().data(), r->positions().size() - 1);
+    const float total =
+        LineRenderer::PathLength(toAnchor) + glm::length(targetHandlePosition - toAnchor.back());
     return total > maxChainLength;
 }
 
 float ColorBase::GetLineLength() const {
     const LineRenderer* r = line.Get();
-    if (!r) return 0;
-    const std::vector<Vec3>& p = r->positions();
-    float total = 0;
-    for (size_t i = 0; i + 1 < p.size(); ++i) total += glm::length(p[i + 1] - p[i]);
-    return total;
+    return r ? r->Length() : 0.0f;
 }
 
 // ---- pillars ----
@@ -258,10 +258,7 @@ void ColorBase::UpdateCloseByPillars() {
     world().FindObjectsOfType(pillarScratch_);
     const Color c = baseMaterial->color();
     for (Pillar* pillar : pillarScratch_) {
-        const Vec3 at = pillar->WorldPosition();
-        const bool inReach = std::any_of(linePoints.begin(), linePoints.end(), [&](const Vec3& p) {
-            return glm::length(p - at) < pillarDetectionDistance;
-        });
+        const bool inReach = AnyPointWithin(linePoints, pillar->WorldPosition(), pillarDetectionDistance);
         auto listed = std::find_if(pillarsLitByThisColorBase.begin(), pillarsLitByThisColorBase.end(),
                                    [&](const Ref<Pillar>& r) { return r.Get() == pillar; });
         if (inReach) {
@@ -286,11 +283,7 @@ bool ColorBase::CheckForLinePillarCollision(const std::vector<Vec3>& _linePoints
     for (size_t i = 0; i < pillars.childCount(); ++i) {
         Pillar* p = PillarOfChild(i);
         if (!p) continue;
-        const Vec3 at = p->WorldPosition();
-        const bool inReach = std::any_of(_linePoints.begin(), _linePoints.end(), [&](const Vec3& q) {
-            return glm::length(q - at) < pillarDetectionDistance;
-        });
-        if (inReach) {
+        if (AnyPointWithin(_linePoints, p->WorldPosition(), pillarDetectionDistance)) {
             p->SetErrorState(errorColor);
             any = true;
         } else {
@@ -315,7 +308,7 @@ void ColorBase::UnlitLitPillars() {
 }
 
 bool ColorBase::IsLevelComplete() const {
-    if (!Usable()) return false;
+    if (!Live()) return false;
     Transform& pillars = pillarsParent->transform();
     for (size_t i = 0; i < pillars.childCount(); ++i) {
         const Pillar* p = PillarOfChild(i);
@@ -340,7 +333,7 @@ bool ColorBase::CheckForEndPoint() {
         if (!(d < kEndPointReach)) continue;
         char text[32];
         std::snprintf(text, sizeof text, "%.3f", double(d));
-        Log::Write(std::string("distance:") + text);
+        Log::Info(std::string("distance:") + text);
         EndPoint* e = f->GetComponent<EndPoint>();
         if (!e || e->inert() || e->isOccupied || !ColorsEqual(e->thisColor, color)) continue;
         endPoint = f;
@@ -354,11 +347,11 @@ bool ColorBase::CheckForEndPoint() {
     handle->transform().SetPosition(Vec3(target.x, at.y, target.z));
     UpdateLine(handle->transform().position());
     if (IsLevelComplete()) {
-        Log::Write("Level Complete !!");
+        Log::Info("Level Complete !!");
         SetAsValid();
     } else {
         SetErrorState();
-        Log::Write("Error, level incomplete");
+        Log::Info("Error, level incomplete");
     }
     return true;
 }
@@ -369,7 +362,7 @@ void ColorBase::SetAsValid() {
     SpendMove();
     handle->Lock();
     if (auto* haptics = world().GetSystem<Haptics>()) haptics->MediumImpact();
-    Raise(onColorBaseValid);
+    onColorBaseValid.Raise();
     particleScratch_.clear();
     if (GameObject* end = endPoint.Get()) end->GetComponentsInChildren(particleScratch_);
     const Color c = baseMaterial->color();
@@ -383,7 +376,7 @@ void ColorBase::SetAsValid() {
 void ColorBase::pickedUpAfterValid() {
     if (!Usable() || !isValid) return;
     isValid = false;
-    Raise(onColorBaseBroken);
+    onColorBaseBroken.Raise();
     UnlitLitPillars();
     handle->enableRenderer();
     CheckOccupiedFalseEndpoint();
@@ -395,8 +388,8 @@ void ColorBase::BreakChain(Vec2 intersectionPoint) {
     SpendMove();
     fakeChainManager->Break(intersectionPoint);
     InitializeLine();
-    handle->ResetHandle();
-    if (isValid) Raise(onColorBaseBrokenAtPosition, Vec3(intersectionPoint.x, 0, intersectionPoint.y));
+    ResetHandle();
+    if (isValid) onColorBaseBrokenAtPosition.Raise(Vec3(intersectionPoint.x, 0, intersectionPoint.y));
     isValid = false;
     UnlitLitPillars();
     CheckOccupiedFalseEndpoint();
@@ -405,12 +398,19 @@ void ColorBase::BreakChain(Vec2 intersectionPoint) {
 void ColorBase::BreakChain() {
     if (!Usable()) return;
     fakeChainManager->OldBreak();
-    handle->ResetHandle();
+    ResetHandle();
     isValid = false;
-    Raise(onColorBaseBroken);
+    onColorBaseBroken.Raise();
     UnlitLitPillars();
     InitializeLine();
     CheckOccupiedFalseEndpoint();
+}
+
+void ColorBase::ResetHandle() {
+    // The handle jumps home; it does not swing there. The sweep of the update that its reset runs
+    // starts at home, or the reset line would wrap whatever lay between the old place and home.
+    previousHandlePosition = handle->initialPosition;
+    handle->ResetHandle();
 }
 
 void ColorBase::CheckOccupiedFalseEndpoint() {

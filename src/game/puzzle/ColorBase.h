@@ -130,14 +130,20 @@ class ColorBase : public Component {
     void OnSceneStart() override;
 
   private:
-    // Not inert, and every referenced object still there; the first time one is gone, logs the
-    // missing fields and turns inert.
-    bool Usable() const;
+    // Every referenced object still there.
+    bool ReferencesPresent() const;
+    // Not inert, and every referenced object still there; the first time one is found gone, logs the
+    // missing fields and turns the base inert for good.
+    bool Usable();
+    // The same question without turning inert: for the reads, which leave that to the next update.
+    bool Live() const { return !inert_ && ReferencesPresent(); }
     Pillar* PillarOfChild(size_t i) const;
     void SpendMove();
+    // Puts the handle back at its initial position after a break.
+    void ResetHandle();
     Vec3 HandlePosition() const;
 
-    mutable bool inert_ = false;
+    bool inert_ = false;
     // Reused by the per-update passes, never shrunk.
     std::vector<Pillar*> pillarScratch_;
     std::vector<GameObject*> finishScratch_;

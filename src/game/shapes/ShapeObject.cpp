@@ -2,6 +2,7 @@
 
 #include "game/feedback/SoundsManager.h"
 #include "game/flow/GameController.h"
+#include "platform/core/DataCheck.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/Haptics.h"
@@ -16,12 +17,15 @@ void PlayGeneral(int index) {
 }  // namespace
 
 void ShapeObject::OnCreated() {
+    // Without its holder the shape has nothing to turn about: a tap on it does nothing.
+    inert_ = ReportDataProblems(*this);
     myRB = GetComponent<Rigidbody>();
     originalParent = ParentObject();
-    if (GameObject* holder = connectedHolder.Get()) connectorHolderCollider = holder->GetComponent<Collider>();
+    if (GameObject* holder = connectedHolder.Get())
+        connectorHolderCollider = holder->GetComponent<Collider>();
     if (Rigidbody* rb = myRB.Get()) originalRBConstraints = rb->constraints;
     if (!myRB) Log::Write("ShapeObject '" + gameObject().name() + "': no Rigidbody on the shape's root");
-    if (!connectorHolderCollider)
+    if (connectedHolder && !connectorHolderCollider)
         Log::Write("ShapeObject '" + gameObject().name() + "': connectedHolder has no collider");
 }
 
@@ -42,11 +46,13 @@ void ShapeObject::Freeze() {
     }
 }
 
-void ShapeObject::OnSceneStart() { Freeze(); }
+void ShapeObject::OnSceneStart() {
+    Freeze();
+}
 
 void ShapeObject::RotateShape() {
     GameController* gc = GameController::Instance.Get();
-    if (!gc || gc->movesCount < 1 || isRotating) return;
+    if (inert_ || !gc || gc->movesCount < 1 || isRotating) return;
     GameObject* holder = connectedHolder.Get();
     if (!holder) return;
     isRotating = true;
@@ -139,7 +145,8 @@ void ShapeObject::OnTriggerEntered(Collider& other) {
     finished = true;
     other.SetEnabled(false);
     auto* tweens = world().GetSystem<TweenSystem>();
-    if (GameObject* holder = connectedHolder.Get(); holder && tweens) tweens->Scale(holder->transform(), Vec3(0), TweenSettings(0.5f));
+    if (GameObject* holder = connectedHolder.Get(); holder && tweens)
+        tweens->Scale(holder->transform(), Vec3(0), TweenSettings(0.5f));
     isRotating = true;
     if (tweens) {
         tweens->Pause(&gameObject());

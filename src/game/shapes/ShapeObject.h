@@ -15,12 +15,12 @@ class Collider;
 namespace tether::game {
 
 class ShapeObject : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "ShapeObject";
     static constexpr float kTurnSeconds = 0.35f;
     static constexpr float kFreeSeconds = 3.5f;
     static void Describe(FieldBuilder<ShapeObject>& b) {
-        b.Field<&ShapeObject::connectedHolder>("connectedHolder");
+        b.Field<&ShapeObject::connectedHolder>("connectedHolder").Required();
     }
 
     Ref<Rigidbody> myRB;
@@ -38,19 +38,20 @@ public:
     void RotateShape();
     void ReturnToRestingState();
 
-protected:
+  protected:
     void OnCreated() override;
     void OnSceneStart() override;
     void OnContactBegan(const Contact& contact) override;
     void OnTriggerEntered(Collider& other) override;
 
-private:
+  private:
     void OnRotationStep();
     void OnRotationComplete();
     void Freeze();
     GameObject* ParentObject() const;
     // Back under originalParent (the scene root if it is gone), world pose kept.
     void ReturnToOriginalParent();
+    bool inert_ = false;
 };
 
 }  // namespace tether::game

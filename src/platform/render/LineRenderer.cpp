@@ -19,10 +19,9 @@ void LineRenderer::SetPosition(int32_t index, const Vec3& p) {
 
 void LineRenderer::SetPositions(std::span<const Vec3> points) { positions_.assign(points.begin(), points.end()); }
 
-float LineRenderer::Length() const {
+float LineRenderer::PathLength(std::span<const Vec3> points) {
     float total = 0;
-    for (size_t i = 0; i + 1 < positions_.size(); ++i)
-        total += glm::length(positions_[i + 1] - positions_[i]);
+    for (size_t i = 0; i + 1 < points.size(); ++i) total += glm::length(points[i + 1] - points[i]);
     return total;
 }
 

@@ -14,7 +14,7 @@
 namespace tether {
 
 class LineRenderer : public Renderer {
-public:
+  public:
     static constexpr const char* kTypeName = "LineRenderer";
     using Base = Renderer;
     static void Describe(FieldBuilder<LineRenderer>& b) {
@@ -37,13 +37,15 @@ public:
     void SetPositions(std::span<const Vec3> points);
     const std::vector<Vec3>& positions() const { return positions_; }
     // Sum of the straight distances between consecutive positions (0 with fewer than two).
-    float Length() const;
+    float Length() const { return PathLength(positions_); }
+    // The same for any polyline, its segments summed in order.
+    static float PathLength(std::span<const Vec3> points);
 
     // Appends the ribbon of a polyline as a triangle strip, two vertices per point (none for fewer
     // than two points). Joints are mitred, the mitre at most twice the half width.
     static void AppendRibbon(std::span<const Vec3> points, float width, std::vector<MeshVertex>& out);
 
-private:
+  private:
     std::vector<Vec3> positions_;
 };
 

@@ -279,6 +279,81 @@ Attempt CreateFresh(const std::string& path, const std::string& folder) {
     return OpenChecked(path);
 }
 
+// Why nothing can be written beside `path`, found by writing a little file there: the system's own
+// answer (a read-only file system, a full disk, no permission) rather than SQLite's, which names
+// whichever of its files failed first. Empty when the folder takes the write.
+std::string WhyNotWritable(const std::string& path) {
+    const std::string probe = path + ".probe";
+    ::unlink(probe.c_str());  // our own leftover from a run killed mid-probe, never saved data
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return std::string("the folder cannot be written: ") + std::strerror(errno);
+    static const char kBlock[4096] = {};
+    const ssize_t wrote = ::write(fd, kBlock, sizeof kBlock);
+    const int error = wrote == ssize_t(sizeof kBlock) ? 0 : (wrote < 0 ? errno : ENOSPC);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return error ? std::string("the folder cannot be written: ") + std::strerror(error) : std::string();
+}
+
+// "file:" URI of a path, for the query parameters below.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '?' || c == '#' || c == '%') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+// Reads a file that the store cannot write into an in-memory database of the same content.
+//
+// A plain read-only connection comes first: it also reads what the write-ahead log holds. It needs to make
+// the log's shared index beside the file, which a read-only folder or a full disk refuses; the file is
+// then read as immutable, which needs nothing beside it (a write-ahead log left by a killed run is then
+// not read: the file's own pages are what there is). Either way the file is left exactly as it was.
+Attempt ReadSnapshot(const std::string& path) {
+    Attempt header = CheckFileHeader(path);
+    if (header.failure != Failure::None) return header;
+    std::string reason;
+    for (const bool immutable : {false, true}) {
+        sqlite3* file = nullptr;
+        const std::string name = immutable ? FileUri(path) + "?immutable=1" : path;
+        int rc = sqlite3_open_v2(name.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::string check;
+        if (rc == SQLITE_OK) rc = QueryText(file, "PRAGMA quick_check(1)", check);
+        if (rc != SQLITE_OK) {
+            reason = "cannot read it: " + ErrorText(file, rc);
+            Fail(file, Classify(rc), reason);
+            continue;
+        }
+        if (check != "ok") return Fail(file, Failure::Unusable, "integrity check failed: " + OneLine(check));
+        bool blank = false;
+        Attempt schema = CheckSchema(file, blank);
+        if (schema.failure != Failure::None) return schema;
+
+        sqlite3* memory = nullptr;
+        rc = sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* copy = sqlite3_backup_init(memory, "main", file, "main");
+            rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(memory);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            if (copy && sqlite3_backup_finish(copy) != SQLITE_OK && rc == SQLITE_OK)
+                rc = sqlite3_errcode(memory);
+        }
+        if (rc != SQLITE_OK) reason = "cannot copy it into memory: " + ErrorText(memory, rc);
+        sqlite3_close_v2(file);
+        if (rc == SQLITE_OK && blank) rc = CreateSchema(memory, reason);
+        if (rc != SQLITE_OK) return Fail(memory, Failure::Unavailable, reason);
+        return {memory, Failure::None, {}};
+    }
+    return {nullptr, Failure::Unavailable, reason};
+}
+
 }  // namespace
 
 const char* SaveStoreOriginName(SaveStoreOrigin origin) {
@@ -291,6 +366,8 @@ const char* SaveStoreOriginName(SaveStoreOrigin origin) {
             return "recovered";
         case SaveStoreOrigin::InMemory:
             return "in memory";
+        case SaveStoreOrigin::ReadOnly:
+            return "read-only";
     }
     return "?";
 }
@@ -340,6 +417,27 @@ SaveStore SaveStore::Open(const std::string& folder) {
     } else {
         attempt = OpenChecked(path);
         store.origin_ = SaveStoreOrigin::Existing;
+        if (attempt.failure == Failure::Unavailable) {
+            // The file may well be intact and only the folder refuses writes (read-only, full): play on
+            // from what it holds, and keep trying to write there.
+            std::string cause = WhyNotWritable(path);
+            if (cause.empty()) cause = attempt.reason;
+            Attempt snapshot = ReadSnapshot(path);
+            if (snapshot.failure == Failure::None) {
+                Log::Write("save store: cannot write " + path + " (" + cause +
+                           "); playing on from its saved values, new progress is kept in memory and "
+                           "written there once it can be");
+                store.db_ = snapshot.db;
+                store.origin_ = SaveStoreOrigin::ReadOnly;
+                Status prepared = store.PrepareStatements();
+                if (!prepared) return inMemory(path, prepared.error());
+                return store;
+            }
+            // Damaged after all: moved aside where the folder allows it (a full disk may), as below.
+            if (snapshot.failure == Failure::Unusable) attempt.failure = Failure::Unusable;
+            attempt.reason =
+                snapshot.failure == Failure::Unusable ? snapshot.reason : cause + "; " + snapshot.reason;
+        }
         if (attempt.failure == Failure::Unusable) {
             Result<std::string> aside = MoveAside(path);
             if (!aside) {
@@ -494,7 +592,42 @@ Status SaveStore::Flush(int busyTimeoutMs) {
     return status;
 }
 
+std::string SaveStore::PendingKeys() const {
+    std::string keys;
+    for (const auto& entry : pending_) keys += (keys.empty() ? "\"" : ", \"") + entry.first + "\"";
+    return keys;
+}
+
+Status SaveStore::OpenForWriting() {
+    Attempt attempt =
+        Exists(path_) ? OpenChecked(path_) : Attempt{nullptr, Failure::Unavailable, "it is gone"};
+    if (attempt.failure != Failure::None) {
+        const std::string cause = WhyNotWritable(path_);
+        return Error{cause.empty() ? attempt.reason : cause};
+    }
+    // The file's statements replace the in-memory copy's only once they are all prepared.
+    SaveStore file;
+    file.db_ = attempt.db;
+    if (Status prepared = file.PrepareStatements(); !prepared) return prepared;
+    std::swap(db_, file.db_);
+    std::swap(get_, file.get_);
+    std::swap(set_, file.set_);
+    std::swap(delete_, file.delete_);
+    origin_ = SaveStoreOrigin::Existing;
+    Log::Write("save store: " + path_ + " can be written again; the progress kept in memory goes there");
+    return {};
+}
+
 Status SaveStore::CommitPending() {
+    if (origin_ == SaveStoreOrigin::ReadOnly) {
+        if (Status reopened = OpenForWriting(); !reopened) {
+            std::string message = "save store: cannot write " + PendingKeys() + " to " + path_ + ": " +
+                                  reopened.error() +
+                                  "; kept in memory, retried at the next write and at exit";
+            Log::Write(message);
+            return Error{std::move(message)};
+        }
+    }
     // One statement at a time inside one transaction; any failure rolls all of them back and keeps
     // them pending, so that a later commit writes them together again.
     auto step = [](sqlite3_stmt* stmt, const std::string& key, const std::optional<int>& value) {
@@ -517,10 +650,8 @@ Status SaveStore::CommitPending() {
         pending_.clear();
         return Committed();
     }
-    std::string keys;
-    for (const auto& entry : pending_) keys += (keys.empty() ? "\"" : ", \"") + entry.first + "\"";
-    std::string message = "save store: cannot write " + keys + " to " + Where() + ": " + ErrorText(db_, rc) +
-                          "; kept pending, retried at the next write and at exit";
+    std::string message = "save store: cannot write " + PendingKeys() + " to " + Where() + ": " +
+                          ErrorText(db_, rc) + "; kept pending, retried at the next write and at exit";
     if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
     Log::Write(message);
     return Error{std::move(message)};

@@ -7,8 +7,10 @@
 //   the call (and, see SaveStore.cpp, a power cut right after it) still finds the value on the next Open.
 // - Open never fails and never throws. A file that is not a usable save store (not a database, damaged
 //   pages, another schema, an empty file) is reported in one log line naming it, renamed to
-//   `save.db.corrupt-<n>` in the same folder (never deleted) and replaced by a fresh, empty store. A
-//   folder where no store can be opened at all (not creatable, not a folder, read-only) is reported and
+//   `save.db.corrupt-<n>` in the same folder (never deleted) and replaced by a fresh, empty store. An
+//   intact file that cannot be written (a read-only folder, a full disk) is read as it is, and the log
+//   line says why it cannot be written; new values stay pending in memory (see below). A folder where
+//   no store can be opened at all (not creatable, not a folder, no readable save.db) is reported and
 //   the store keeps its values in memory for this run. Either way the game starts.
 // - A file that reads as a save store (our id and version, an intact `kv` table) is kept as it is, even
 //   when it holds more tables or indexes beside `kv`. Anything at the path that is not a regular file
@@ -39,6 +41,10 @@ enum class SaveStoreOrigin {
     Created,    // there was no save.db: a new one was made
     Recovered,  // save.db was unusable: moved aside (movedAsidePath()) and replaced by a new one
     InMemory,   // no file could be used: values last until the store is destroyed
+    // save.db reads well but cannot be written (a read-only folder, a full disk): its values are read
+    // from a copy in memory; every write stays pending and is retried on the file, and the first that
+    // goes in makes the store Existing
+    ReadOnly,
 };
 
 class SaveStore {
@@ -77,7 +83,14 @@ class SaveStore {
     bool HasPendingWrites() const { return !pending_.empty(); }
 
     SaveStoreOrigin origin() const { return origin_; }
+    // Backed by a file: its values were read from save.db (ReadOnly included).
     bool IsPersistent() const { return origin_ != SaveStoreOrigin::InMemory; }
+    // Whether new progress outlives the run: false for a store in memory and for a file that cannot be
+    // written (until a retried write goes in), which a game may tell the player. A write that failed on a
+    // writable file shows in HasPendingWrites instead.
+    bool KeepsProgress() const {
+        return origin_ != SaveStoreOrigin::InMemory && origin_ != SaveStoreOrigin::ReadOnly;
+    }
     // Full path of the file in use; empty in memory.
     const std::string& path() const { return path_; }
     // Where the unusable file went when origin() is Recovered; empty otherwise.
@@ -97,6 +110,9 @@ class SaveStore {
     bool Read(std::string_view key, long long& out) const;
     // Commits every pending write in one transaction; on failure they all stay pending.
     Status CommitPending();
+    // A ReadOnly store: opens the file for writing and becomes Existing, or says why not.
+    Status OpenForWriting();
+    std::string PendingKeys() const;  // for log lines
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_ = nullptr;

@@ -154,6 +154,57 @@ bool TextRaster::Rasterise(Font& font, std::string_view text, int pixelSize, Lin
     return true;
 }
 
+int TextRaster::MeasureWidth(Font& font, std::string_view text, int pixelSize) {
+    if (text.empty()) return 0;
+    const FontFace face = font.Face(pixelSize);
+    if (!face) return 0;
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<LineExtent> lines;
+    Layout(face, text, glyphs, lines);
+    int width = 0;
+    for (const LineExtent& l : lines) width = std::max(width, l.right - l.left);
+    return width;
+}
+
+std::string TextRaster::Wrap(Font& font, std::string_view text, int pixelSize, int maxWidth) {
+    if (!font.Face(pixelSize)) return std::string(text);
+    std::string out;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view rest = text.substr(start, end - start);
+        // Greedy: the longest head of `rest` that fits, cut at the best place it offers.
+        while (MeasureWidth(font, rest, pixelSize) > maxWidth) {
+            size_t fit = 0;  // bytes of the longest head that fits, at a code point boundary
+            for (size_t i = 1; i <= rest.size(); ++i) {
+                if (i < rest.size() && (static_cast<unsigned char>(rest[i]) & 0xC0) == 0x80) continue;
+                if (MeasureWidth(font, rest.substr(0, i), pixelSize) > maxWidth) break;
+                fit = i;
+            }
+            if (fit == 0) {  // not even one character fits: one per line, whole code points
+                fit = 1;
+                while (fit < rest.size() && (static_cast<unsigned char>(rest[fit]) & 0xC0) == 0x80) ++fit;
+            }
+            if (fit >= rest.size()) break;
+            size_t cut = rest.substr(0, fit + 1).find_last_of(' ');
+            size_t next = cut + 1;  // the space goes
+            if (cut == std::string_view::npos || cut == 0) {
+                cut = rest.substr(0, fit).find_last_of('/');
+                cut = cut == std::string_view::npos || cut == 0 ? fit : cut + 1;
+                next = cut;
+            }
+            out.append(rest.substr(0, cut));
+            out += '\n';
+            rest = rest.substr(next);
+        }
+        out.append(rest);
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 const Texture* TextRaster::Update(RenderSystem& render, Font& font, const std::string& text, int pixelSize,
                                   LineAlignment align) {
     if (valid_ && content_ == text && font_ == &font && size_ == pixelSize && align_ == align)

@@ -39,6 +39,12 @@ class TextRaster {
     // usable file (logged once by the font). Needs no GL.
     static bool Rasterise(Font& font, std::string_view text, int pixelSize, LineAlignment align,
                           TextImage& image);
+    // The width in pixels Rasterise would give `text` (its widest line); 0 when it draws nothing.
+    static int MeasureWidth(Font& font, std::string_view text, int pixelSize);
+    // `text` with line breaks put in so that no line is wider than `maxWidth` pixels: at the last space
+    // that fits, else after the last '/' that fits (a long path), else between two characters. Breaks
+    // already there stay; a space a break replaces is dropped. Unchanged when the font is unusable.
+    static std::string Wrap(Font& font, std::string_view text, int pixelSize, int maxWidth);
 
     // Brings the texture up to date and returns it, or null when there is nothing to draw (empty text,
     // a font without a usable file, a failed upload; failures are logged by the font or the render

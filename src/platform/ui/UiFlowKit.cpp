@@ -49,8 +49,7 @@ Handler<> gRetry;
 Ref<UiFlowKit> gInstance;
 
 constexpr const char* kCanvasName = "KitCanvas";
-constexpr const char* kSoundIcon = "\xE2\x99\xAB";    // U+266B beamed eighth notes
-constexpr const char* kIconPart = "IconPart";         // drawn pieces of an icon, coloured like a glyph
+constexpr const char* kIconPart = "IconPart";  // drawn pieces of an icon, coloured like a glyph
 
 RectTransform& Rect(Component* c) {
     return RectOf(*c);
@@ -75,6 +74,28 @@ void BuildTitle(World& w, Transform* panel, const char* title, const char* subti
     Rect(t).Place({0.5f, 1}, {0, -70}, {800, 120});
     Text* s = CreateText(w, "Subtitle", panel, subtitle, 44, style::kMuted);
     Rect(s).Place({0.5f, 1}, {0, -190}, {800, 70});
+}
+
+// A speaker sending out two waves: the usual picture of sound (a note would say "music"). The cone is a
+// triangle turned to point left, its tip hidden in the box; each wave is an arc of short rounded bars
+// laid along it.
+void BuildSoundIcon(World& w, Transform* face) {
+    Image* box = CreateImage(w, kIconPart, face, style::kInk, ImageShape::Rectangle);
+    Rect(box).Place({0.5f, 0.5f}, {-26, 0}, {16, 24});
+    Image* cone = CreateImage(w, kIconPart, face, style::kInk, ImageShape::Triangle);
+    Rect(cone).Place({0.5f, 0.5f}, {-15, 0}, {46, 46});
+    cone->transform().SetLocalEulerAngles({0, 0, 90});
+    const float centre = -10;  // where the waves' arcs are centred, on the cone's axis
+    for (const float radius : {24.0f, 38.0f}) {
+        for (const float degrees : {-36.0f, -24.0f, -12.0f, 0.0f, 12.0f, 24.0f, 36.0f}) {
+            const float a = degrees * kDegToRad;
+            Image* bar = CreateImage(w, kIconPart, face, style::kInk, ImageShape::RoundedRectangle);
+            bar->cornerRadius = 3;
+            Rect(bar).Place({0.5f, 0.5f}, {centre + radius * std::cos(a), radius * std::sin(a)},
+                            {6, radius * 0.26f + 2});
+            bar->transform().SetLocalEulerAngles({0, 0, degrees});
+        }
+    }
 }
 
 // A phone with buzz marks either side: the usual picture of vibration (no glyph of the bundled font
@@ -294,7 +315,7 @@ void UiFlowKit::Build() {
     RectTransform* settings = CreateUiObject(w, "Settings", &game->transform());
     settings->Place({0, 0}, {style::kScreenMargin, 48},
                     {style::kToggleSize * 3 + 2 * 28, style::kToggleSize});
-    soundToggle_ = BuildToggle(w, "SoundToggle", &settings->transform(), {0, 0.5f}, kSoundIcon, nullptr,
+    soundToggle_ = BuildToggle(w, "SoundToggle", &settings->transform(), {0, 0.5f}, nullptr, BuildSoundIcon,
                                soundIcon_, soundStrike_);
     hapticsToggle_ = BuildToggle(w, "HapticsToggle", &settings->transform(), {0.5f, 0.5f}, nullptr,
                                  BuildVibrationIcon, hapticsIcon_, hapticsStrike_);
@@ -335,14 +356,16 @@ void UiFlowKit::Build() {
     Rect(nextButton_.Get()).Place({0.5f, 0}, {0, 90}, {style::kButtonWidth, style::kButtonHeight});
     nextButton_->AddListener(this, &UiFlowKit::OnNextPressed);
 
-    // Game-over screen.
-    gameOverScreen_ = BuildModal(w, "GameOverScreen", root, {880, 720}, panel);
+    // Game-over screen: the spent moves counter, said in words.
+    gameOverScreen_ = BuildModal(w, "GameOverScreen", root, {880, 800}, panel);
     BuildTitle(w, panel, "Out of Moves", "Give it another go");
     Image* ring = CreateImage(w, "Emblem", panel, style::kOrange, ImageShape::Circle);
-    ring->outlineWidth = 14;
-    Rect(ring).Place({0.5f, 0.5f}, {0, 10}, {150, 150});
-    Text* zero = CreateText(w, "EmblemText", &ring->transform(), "0", 84, style::kOrange);
+    ring->outlineWidth = 12;
+    Rect(ring).Place({0.5f, 0.5f}, {0, 45}, {140, 140});
+    Text* zero = CreateText(w, "EmblemText", &ring->transform(), "0", 72, style::kOrange);
     Rect(zero).Stretch();
+    Text* caption = CreateText(w, "EmblemCaption", panel, "MOVES LEFT", 40, style::kMuted);
+    Rect(caption).Place({0.5f, 0.5f}, {0, -65}, {600, 60});
     retryButton_ = CreateButton(w, "RetryButton", panel, "Retry", style::kOrange, style::kWhite,
                                 {style::kButtonWidth, style::kButtonHeight}, style::kButtonSize);
     Rect(retryButton_.Get()).Place({0.5f, 0}, {0, 80}, {style::kButtonWidth, style::kButtonHeight});
@@ -351,7 +374,8 @@ void UiFlowKit::Build() {
     // The coin purse, top-right, last so that it stays visible over every screen.
     Image* purse = CreateImage(w, "CoinPurse", root, style::kHudBack, ImageShape::RoundedRectangle);
     purse->cornerRadius = 50;
-    Rect(purse).Place({1, 1}, {-style::kScreenMargin, -48}, {260, 100});
+    // Wide enough for five digits, clear of its rounded end.
+    Rect(purse).Place({1, 1}, {-style::kScreenMargin, -48}, {320, 100});
     Image* coin = CreateImage(w, "CoinIcon", &purse->transform(), style::kGold, ImageShape::Circle);
     Rect(coin).Place({0, 0.5f}, {16, 0}, {68, 68});
     Image* rim = CreateImage(w, "Rim", &coin->transform(), style::kGoldDeep, ImageShape::Circle);
@@ -363,7 +387,7 @@ void UiFlowKit::Build() {
     countRect.SetAnchors({0, 0}, {1, 1});
     countRect.pivot = {0, 0.5f};
     countRect.anchoredPosition = {16 + 68 + 16, 0};
-    countRect.sizeDelta = {-(16 + 68 + 16 + 20), 0};
+    countRect.sizeDelta = {-(16 + 68 + 16 + 32), 0};
     count->SetNumber(coins_);
     coinsLabel_ = count;
 

@@ -21,7 +21,7 @@ constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kMuted{0.33f, 0.36f, 0.44f, 1};
 constexpr Color kToggleOn{1.0f, 1.0f, 1.0f, 0.92f};
 constexpr Color kToggleOff{0.20f, 0.23f, 0.30f, 0.92f};
-constexpr Color kToggleOffIcon{1.0f, 1.0f, 1.0f, 0.9f};
+constexpr Color kToggleOffIcon{0.92f, 0.93f, 0.94f, 1};  // opaque: an icon's overlapping parts show no seams
 constexpr Color kStrike{0.93f, 0.27f, 0.27f, 1};
 constexpr Color kHitMarker{1.0f, 0.20f, 0.16f, 1};
 

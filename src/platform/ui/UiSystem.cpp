@@ -35,11 +35,6 @@ namespace {
 
 constexpr Color kShadowColor{0, 0, 0, 0.38f};
 
-// The pixel size a label of `fontSize` virtual pixels is rasterised at (RenderSystem::RasterScale).
-int RasterPixels(int fontSize, float scale) {
-    return std::max(1, int(std::lround(float(fontSize) * scale)));
-}
-
 Color Multiply(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -227,6 +222,41 @@ void UiSystem::SceneUnloading(World&) {
     while (pressCount_ > 0) ReleasePress(pressCount_ - 1);
 }
 
+int RasterPixels(int fontSize, float scale) {
+    return std::max(1, int(std::lround(float(fontSize) * scale)));
+}
+
+UiRect TextScreenRect(const Text& text, const UiLayout& layout, Vec2 texels, int pixels, float scale) {
+    const UiRect box = layout.screen;
+    const Vec2 unscaled = texels * (float(text.fontSize) / float(pixels));
+    Vec2 size = unscaled * glm::abs(layout.toScreen.scale);
+    if (box.width() > 0 && size.x > box.width()) size *= box.width() / size.x;  // shrink to fit
+    Vec2 min;
+    switch (AlignmentColumn(text.alignment)) {
+        case 0:
+            min.x = box.min.x;
+            break;
+        case 2:
+            min.x = box.max.x - size.x;
+            break;
+        default:
+            min.x = box.center().x - size.x * 0.5f;
+    }
+    switch (AlignmentRow(text.alignment)) {
+        case 0:
+            min.y = box.max.y - size.y;
+            break;
+        case 2:
+            min.y = box.min.y;
+            break;
+        default:
+            min.y = box.center().y - size.y * 0.5f;
+    }
+    // Whole window pixels keep unscaled glyphs sharp (the texture has the window's scale).
+    if (size.x == unscaled.x) min = glm::floor(min * scale + Vec2(0.5f)) / scale;
+    return {min, min + size};
+}
+
 // ---- drawing ----
 
 void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
@@ -255,7 +285,7 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
         // Texture pixels to virtual pixels, or to font pixels for a placed label.
         const float perTexel = float(label->fontSize) / float(pixels);
         if (!label->faceCamera) {
-            SubmitPlacedWorldText(*label, *tex, perTexel, render);
+            SubmitPlacedWorldText(*label, *tex, perTexel, render, world.time().frameCount);
             continue;
         }
         const Vec2 size = Vec2(float(tex->width()), float(tex->height())) * perTexel;
@@ -271,17 +301,35 @@ void UiSystem::SubmitWorldTexts(World& world, RenderSystem& render) {
 }
 
 void UiSystem::SubmitPlacedWorldText(const WorldText& label, const Texture& tex, float perTexel,
-                                     RenderSystem& render) {
+                                     RenderSystem& render, uint64_t frame) {
     const float unitsPerPixel = label.worldHeight / float(label.fontSize) * perTexel;
     const Transform& t = label.transform();
-    const Vec3 halfRight = t.right() * (float(tex.width()) * unitsPerPixel * 0.5f);
-    const Vec3 halfUp = t.up() * (float(tex.height()) * unitsPerPixel * 0.5f);
-    const Vec3 centre = t.position();
-    WorldQuad quad;
-    quad.corners[0] = centre - halfRight - halfUp;
-    quad.corners[1] = centre + halfRight - halfUp;
-    quad.corners[2] = centre + halfRight + halfUp;
-    quad.corners[3] = centre - halfRight + halfUp;
+    const Vec3 right = t.right(), up = t.up(), centre = t.position();
+    auto quadOf = [&](Vec2 texels) {
+        const Vec3 halfRight = right * (texels.x * unitsPerPixel * 0.5f);
+        const Vec3 halfUp = up * (texels.y * unitsPerPixel * 0.5f);
+        WorldQuad quad;
+        quad.corners[0] = centre - halfRight - halfUp;
+        quad.corners[1] = centre + halfRight - halfUp;
+        quad.corners[2] = centre + halfRight + halfUp;
+        quad.corners[3] = centre - halfRight + halfUp;
+        return quad;
+    };
+    const Vec2 textTexels(float(tex.width()), float(tex.height()));
+    if (label.plate.a > 0) {
+        const float pad = std::max(0.0f, label.platePadding) / perTexel;
+        Vec2 plate = textTexels + Vec2(2 * pad);
+        plate.x = std::max(plate.x, plate.y);
+        // The mask at the label's texel size: as sharp as its text.
+        if (const Texture* mask =
+                shapes_.Get(render, ImageShape::RoundedRectangle, plate, plate.y * 0.5f, 0, frame)) {
+            WorldQuad quad = quadOf(plate);
+            quad.color = label.plate;
+            quad.texture = const_cast<Texture*>(mask);
+            render.SubmitWorldQuad(quad);
+        }
+    }
+    WorldQuad quad = quadOf(textTexels);
     quad.color = label.color;
     quad.texture = const_cast<Texture*>(&tex);
     render.SubmitWorldQuad(quad);
@@ -297,43 +345,15 @@ bool UiSystem::SubmitText(Text& text, const RectTransform* rt, RenderSystem& ren
         text.raster_.Update(render, *font, text.text_, pixels, LineAlignmentOf(text.alignment));
     if (!tex) return false;
     if (!rt) return false;
-    const UiLayout layout = rt->Layout();
-    const UiRect box = layout.screen;
-    const UiAffine m = layout.toScreen;
-    const Vec2 unscaled =
-        Vec2(float(tex->width()), float(tex->height())) * (float(text.fontSize) / float(pixels));
-    Vec2 size = unscaled * glm::abs(m.scale);
-    if (box.width() > 0 && size.x > box.width()) size *= box.width() / size.x;  // shrink to fit
-    Vec2 min;
-    switch (AlignmentColumn(text.alignment)) {
-        case 0:
-            min.x = box.min.x;
-            break;
-        case 2:
-            min.x = box.max.x - size.x;
-            break;
-        default:
-            min.x = box.center().x - size.x * 0.5f;
-    }
-    switch (AlignmentRow(text.alignment)) {
-        case 0:
-            min.y = box.max.y - size.y;
-            break;
-        case 2:
-            min.y = box.min.y;
-            break;
-        default:
-            min.y = box.center().y - size.y * 0.5f;
-    }
-    // Whole window pixels keep unscaled glyphs sharp (the texture has the window's scale).
-    if (size.x == unscaled.x) min = glm::floor(min * scale + Vec2(0.5f)) / scale;
+    const UiRect at =
+        TextScreenRect(text, rt->Layout(), Vec2(float(tex->width()), float(tex->height())), pixels, scale);
     if (text.shadow) {
-        const Vec2 offset{0, -std::max(2.0f, size.y * 0.05f)};
+        const Vec2 offset{0, -std::max(2.0f, at.height() * 0.05f)};
         Color shadow = kShadowColor;
         shadow.a *= text.color.a;
-        render.SubmitOverlayRect(min + offset, min + offset + size, shadow, tex);
+        render.SubmitOverlayRect(at.min + offset, at.max + offset, shadow, tex);
     }
-    render.SubmitOverlayRect(min, min + size, text.color, tex);
+    render.SubmitOverlayRect(at.min, at.max, text.color, tex);
     return true;
 }
 

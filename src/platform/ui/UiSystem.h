@@ -25,6 +25,7 @@
 #include "platform/core/System.h"
 #include "platform/input/InputState.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/ShapeTextures.h"
 #include "platform/ui/UiSettings.h"
 
@@ -46,6 +47,16 @@ struct Touch;
 
 // Registers the UI module's component types for data files.
 void RegisterUiTypes(TypeRegistry& registry);
+
+// The pixel size (per em) a label of `fontSize` virtual pixels is rasterised at, for `scale` window
+// pixels per virtual pixel (RenderSystem::RasterScale): labels are rasterised at the window's resolution.
+int RasterPixels(int fontSize, float scale);
+
+// Where `text` is drawn on the screen (virtual pixels) when its raster is `texels` texture pixels at
+// `pixels` per em and its rectangle is laid out as `layout`: the raster at the label's size, shrunk to
+// the rectangle's width when wider, placed by the label's alignment; snapped to whole window pixels at
+// `scale` when not shrunk. The one placement of a UI text, for drawing and for measuring.
+UiRect TextScreenRect(const Text& text, const UiLayout& layout, Vec2 texels, int pixels, float scale);
 
 class UiSystem : public System {
   public:
@@ -114,9 +125,10 @@ class UiSystem : public System {
     void Visit(GameObject* object);
     void SubmitWorldTexts(World& world, RenderSystem& render);
     // A label keeping its object's rotation: a quad in the scene, already rasterised into `tex`.
-    // `perTexel`: font pixels per texture pixel (the label is rasterised at the window's scale).
+    // `perTexel`: font pixels per texture pixel (the label is rasterised at the window's scale). Its
+    // plate, if it has one, goes first, in the same plane: quads in the scene are drawn in order.
     void SubmitPlacedWorldText(const WorldText& label, const Texture& tex, float perTexel,
-                               RenderSystem& render);
+                               RenderSystem& render, uint64_t frame);
     void SubmitElement(const Element& element, RenderSystem& render, uint64_t frame);
     bool SubmitText(Text& text, const RectTransform* rect, RenderSystem& render);
     // The font library's default, asked for once per LateUpdate, when a label first needs it.

@@ -4,6 +4,9 @@
 // the scene and before every canvas; labels behind the camera are not drawn. With faceCamera off it
 // keeps its object's world rotation instead: a quad in the object's local x-y plane (text along +x,
 // upright along +y, read from the -z side), `worldHeight` world units per font size, drawn in the scene.
+// Such a label may lie on a plate of its own (`plate`, transparent for none): a pill in the same plane,
+// as tall as the text's line plus `platePadding` font pixels each side and at least as wide as it is
+// tall, so that the text keeps its contrast whatever the scene has behind it.
 //
 // Headless nothing is rasterised; the text reads the same.
 #include <memory>
@@ -29,6 +32,8 @@ class WorldText : public Component {
         b.Field<&WorldText::shadow>("shadow");
         b.Field<&WorldText::faceCamera>("faceCamera");
         b.Field<&WorldText::worldHeight>("worldHeight");
+        b.Field<&WorldText::plate>("plate");
+        b.Field<&WorldText::platePadding>("platePadding");
     }
 
     int32_t fontSize = 56;
@@ -37,6 +42,8 @@ class WorldText : public Component {
     bool shadow = true;          // facing the camera only
     bool faceCamera = true;
     float worldHeight = 0.5f;  // world units for `fontSize` pixels, when not facing the camera
+    Color plate{0, 0, 0, 0};   // not facing the camera only
+    float platePadding = 8;    // font pixels around the text's box
 
     const std::string& text() const { return text_; }
     // The label's texture state (what was last rasterised, how often).

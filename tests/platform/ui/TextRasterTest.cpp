@@ -135,6 +135,38 @@ TEST_F(TextRasterTest, EachLineIsAlignedWithinTheWidestLine) {
 
 // Bytes that are not UTF-8 draw the replacement character, one for each bad sequence, and reading
 // never runs past the end of the text.
+// Wrapping: every line fits, the words come back in order with the spaces at the breaks dropped, a word
+// too long for a line breaks after a '/', and breaks already there stay.
+TEST_F(TextRasterTest, WrapBreaksAtSpacesThenAtSlashesAndEveryLineFits) {
+    struct Case {
+        std::string text;
+        int width;
+    } cases[] = {
+        {"the last good version keeps running on while the file is fixed", 300},
+        {"/home/author/my_levels/levels/line_04.json: Level: Movez: unknown field", 320},
+        {"first line\nsecond line that is a good deal longer than the first", 260},
+        {"short", 400},
+    };
+    for (const Case& c : cases) {
+        const std::string wrapped = TextRaster::Wrap(*font, c.text, 32, c.width);
+        EXPECT_EQ(TextRaster::MeasureWidth(*font, wrapped, 32), Raster(wrapped, 32).width);
+        EXPECT_LE(TextRaster::MeasureWidth(*font, wrapped, 32), c.width) << wrapped;
+        std::string joined = wrapped;
+        std::string original = c.text;
+        std::erase_if(joined, [](char ch) { return ch == ' ' || ch == '\n'; });
+        std::erase_if(original, [](char ch) { return ch == ' ' || ch == '\n'; });
+        EXPECT_EQ(joined, original) << "nothing lost or added";
+        EXPECT_GE(std::count(wrapped.begin(), wrapped.end(), '\n'),
+                  std::count(c.text.begin(), c.text.end(), '\n'));
+    }
+    EXPECT_EQ(TextRaster::Wrap(*font, "short", 32, 400), "short");
+    const std::string path = TextRaster::Wrap(*font, "/home/author/my_levels/levels/line_04.json", 32, 320);
+    ASSERT_NE(path.find('\n'), std::string::npos);
+    EXPECT_EQ(path[path.find('\n') - 1], '/') << path;
+    // Narrower than one character: one per line, and it still ends.
+    EXPECT_EQ(TextRaster::Wrap(*font, "abc", 32, 1), "a\nb\nc");
+}
+
 TEST_F(TextRasterTest, BadUtf8DrawsReplacementCharacters) {
     struct Case {
         const char* name;

@@ -275,6 +275,38 @@ TEST_F(UiDrawTest, AWorldLabelIsDrawnWhereTheCameraSeesItsObject) {
         << "behind the camera: not rasterised";
 }
 
+// A label lying in the scene on a plate: the pill is drawn under the text, around it, and nowhere else.
+TEST_F(UiDrawTest, APlacedWorldLabelLiesOnItsPlate) {
+    GameObject* base = world.CreateObject("Base");
+    base->transform().SetPositionAndRotation({0, 1, 0}, EulerToQuat({90, 0, 0}));
+    WorldText* label = base->AddComponent<WorldText>();
+    label->SetNumber(8);
+    label->faceCamera = false;
+    label->fontSize = 64;
+    label->worldHeight = 1.0f;
+    auto count = [&](int x0, int y0, int x1, int y1, Rgb c) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Rgb p = At(x, y);
+                n += std::abs(p.r - c.r) <= 8 && std::abs(p.g - c.g) <= 8 && std::abs(p.b - c.b) <= 8;
+            }
+        return n;
+    };
+    Frame();
+    const int textAlone = CountBright(0, 0, 1080, 1920, 200);
+    EXPECT_GT(textAlone, 200);
+    EXPECT_EQ(count(0, 0, 1080, 1920, {255, 0, 0}), 0);
+    label->plate = Color(1, 0, 0, 1);
+    Frame();
+    EXPECT_EQ(CountBright(0, 0, 1080, 1920, 200), textAlone) << "the text is drawn over its plate";
+    const int plate = count(340, 760, 740, 1160, {255, 0, 0});
+    EXPECT_GT(plate, 4 * textAlone) << "a pill around the one digit";
+    EXPECT_EQ(count(0, 0, 1080, 1920, {255, 0, 0}), plate) << "only there";
+    EXPECT_TRUE(Near(At(540, 1160), {0, 0, 0}, 2));
+    EXPECT_TRUE(Near(At(540, 760), {0, 0, 0}, 2));
+}
+
 TEST_F(UiDrawTest, ShapeMasksAreSharedAndReleasedWhenUnused) {
     ShapeTextures masks;
     const Texture* a = masks.Get(*rs, ImageShape::Star, {100, 100}, 0, 0, 1);

@@ -117,6 +117,16 @@ TEST_F(UiFlowKitTest, TheGameOverRetryCallsTheRegisteredRetry) {
     UiFlowKit::RequestGameOver();
     EXPECT_EQ(Kit()->screen(), UiFlowKit::Screen::GameOver);
     EXPECT_TRUE(Kit()->gameOverScreen()->activeInHierarchy());
+    // The emblem's number says what it counts, in words beneath it.
+    const Transform* panel = Kit()->gameOverScreen()->transform().Find("Panel");
+    ASSERT_NE(panel, nullptr);
+    const Transform* number = panel->Find("Emblem/EmblemText");
+    const Transform* caption = panel->Find("EmblemCaption");
+    ASSERT_TRUE(number && caption);
+    EXPECT_EQ(number->gameObject().GetComponent<Text>()->text(), "0");
+    EXPECT_EQ(caption->gameObject().GetComponent<Text>()->text(), "MOVES LEFT");
+    EXPECT_LT(caption->gameObject().GetComponent<RectTransform>()->ScreenRect().max.y,
+              number->gameObject().GetComponent<RectTransform>()->ScreenRect().min.y);
     EXPECT_EQ(Tap(CenterOf(Kit()->retryButton())), 0);
     EXPECT_EQ(retries, 1);
     Frame();
@@ -211,16 +221,32 @@ TEST_F(UiFlowKitTest, SettingsTogglesSwitchSoundAndHapticsWithoutTouchingTheGame
     EXPECT_EQ(sound, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(haptics, (std::vector<bool>{true, false}));
     EXPECT_EQ(Kit()->soundToggle()->GetComponent<Image>()->color, ui_style::kToggleOn);
-    // The vibration icon is drawn (a phone and its buzz marks) and dims with its toggle, as a glyph does.
-    std::vector<Image*> parts;
-    const Transform& face = Kit()->hapticsToggle()->transform();
-    for (size_t i = 0; i < face.childCount(); ++i)
-        if (face.GetChild(i)->gameObject().name() == "IconPart")
-            parts.push_back(face.GetChild(i)->gameObject().GetComponent<Image>());
+    // Both icons are drawn, not glyphs: a phone and its buzz marks; a speaker (a box, a cone and two
+    // waves of seven bars each), not a note, which would say "music". They dim with their toggles.
+    auto partsOf = [](const Button* toggle) {
+        std::vector<Image*> parts;
+        const Transform& face = toggle->transform();
+        for (size_t i = 0; i < face.childCount(); ++i)
+            if (face.GetChild(i)->gameObject().name() == "IconPart")
+                parts.push_back(face.GetChild(i)->gameObject().GetComponent<Image>());
+        return parts;
+    };
+    const std::vector<Image*> parts = partsOf(Kit()->hapticsToggle());
     ASSERT_EQ(parts.size(), 5u);
+    const std::vector<Image*> speaker = partsOf(Kit()->soundToggle());
+    ASSERT_EQ(speaker.size(), 2u + 2 * 7);
+    EXPECT_EQ(speaker[0]->shape, ImageShape::Rectangle);
+    EXPECT_EQ(speaker[1]->shape, ImageShape::Triangle);
+    for (const Button* toggle : {Kit()->soundToggle(), Kit()->hapticsToggle(), Kit()->symbolsToggle()})
+        EXPECT_EQ(toggle->transform().Find("Icon")->gameObject().GetComponent<Text>()->text(), "")
+            << toggle->gameObject().name();
     for (const Image* part : parts) EXPECT_EQ(part->color, ui_style::kToggleOffIcon) << "haptics are off";
+    for (const Image* part : speaker) EXPECT_EQ(part->color, ui_style::kInk) << "sound is on";
     EXPECT_EQ(Tap(CenterOf(Kit()->hapticsToggle())), 0);
     for (const Image* part : parts) EXPECT_EQ(part->color, ui_style::kInk) << "haptics are on again";
+    EXPECT_EQ(Tap(CenterOf(Kit()->soundToggle())), 0);
+    for (const Image* part : speaker) EXPECT_EQ(part->color, ui_style::kToggleOffIcon) << "sound is off";
+    EXPECT_EQ(Tap(CenterOf(Kit()->soundToggle())), 0);
     // The toggles sit on the game screen only.
     UiFlowKit::RequestGameOver();
     EXPECT_EQ(Tap(CenterOf(Kit()->soundToggle())), 2);
