@@ -6,6 +6,7 @@
 //
 //   build/rel/bench/bench_game_level_runs [--benchmark_filter=line_08]
 //   TETHER_BENCH_CPU=3 ...   the core to pin the runs to (default: the core this program starts on)
+//   TETHER_BENCH_EXE=path    another build of the game to run (to set two builds side by side)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -67,9 +68,17 @@ RunTimes RunLevel(const std::string& level, int index, const fs::path& folder, i
     }
     const std::string solution =
         std::string(TETHER_SOURCE_DIR) + "/tests/scenarios/solutions/" + level + ".txt";
-    std::vector<std::string> args = {TETHER_EXE,   "--headless",    "--frames", std::to_string(kFrames),
-                                     "--data-dir", folder.string(), "--assets", TETHER_ASSETS_DIR,
-                                     "--input",    solution};
+    const char* other = std::getenv("TETHER_BENCH_EXE");
+    std::vector<std::string> args = {other && *other ? other : TETHER_EXE,
+                                     "--headless",
+                                     "--frames",
+                                     std::to_string(kFrames),
+                                     "--data-dir",
+                                     folder.string(),
+                                     "--assets",
+                                     TETHER_ASSETS_DIR,
+                                     "--input",
+                                     solution};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
