@@ -296,7 +296,11 @@ TEST(DeferredAudioDevice, OpensAfterTheFirstFrameOrWhenASoundNeedsIt) {
         audio->SetPaused(true);
         auto* source = world.CreateObject("General")->AddComponent<AudioSource>();
         for (int i = 0; i < 5; ++i) world.Step(1.0 / 60.0);
-        EXPECT_FALSE(audio->deviceOpen()) << "no sound yet";
+        source->Stop();
+        source->SetEnabled(false);
+        source->SetEnabled(true);
+        EXPECT_FALSE(audio->deviceOpen())
+            << "no sound yet: stopping or switching off a silent source opens nothing";
         source->PlayOneShot(SineClip("tone", 440, 0.5));
         ASSERT_TRUE(audio->deviceOpen()) << "the first sound opens it";
         EXPECT_TRUE(audio->device().paused());
