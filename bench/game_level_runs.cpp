@@ -145,8 +145,12 @@ void BM_LevelRun(benchmark::State& state, const std::string& level, int index) {
     state.counters["cpu_ms"] = 1e3 * cpuMedian;
     state.counters["times_real_time"] = kPlayedSeconds / cpuMedian;
     state.counters["wall_times_real_time"] = kPlayedSeconds / Median(wall);
-    if (kPlayedSeconds / cpuMedian < kLeastTimesRealTime)
-        state.SkipWithError("the level runs at less than 1,500 times real time");
+    if (kPlayedSeconds / cpuMedian < kLeastTimesRealTime) {
+        const std::string why = "the level runs at " + std::to_string(int(kPlayedSeconds / cpuMedian)) +
+                                " times real time, under 1,500 (" + std::to_string(int(1e3 * cpuMedian)) +
+                                " ms)";
+        state.SkipWithError(why.c_str());
+    }
 }
 
 // A level with a recorded solution that the game scene does not play would measure nothing: it fails.
