@@ -142,9 +142,10 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
     w.AddSystem(std::make_unique<TweenSystem>());
     AudioDeviceSettings audio;
     if (headless_) audio.output = AudioOutput::Silent;
-    // A window's first frame does not wait for the sound device (see AudioSystem).
-    auto* audioSystem = w.AddSystem(std::make_unique<AudioSystem>(
-        audio, headless_ ? DeviceOpening::Now : DeviceOpening::AfterFirstFrame));
+    // A window opens its sound device with its first sound (see AudioSystem): neither its first frame
+    // nor a screen that has made no sound yet pays for it.
+    auto* audioSystem = w.AddSystem(
+        std::make_unique<AudioSystem>(audio, headless_ ? DeviceOpening::Now : DeviceOpening::AtFirstSound));
     auto* haptics = w.AddSystem(std::make_unique<Haptics>());
     analytics_ = AnalyticsOutput::Create(dataDir_);
     w.AddSystem(std::make_unique<PublisherAnalytics>(analytics_));

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "RunTest.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/store/SaveStore.h"
 #include "support/GameFixture.h"
@@ -62,9 +63,10 @@ TEST(AppLifecycle, EachWayOfLeavingPausesTimeAndSoundAndComingBackResumes) {
     }
 }
 
-// A window's first frame does not wait for the sound device: it opens once that frame is drawn, and a
-// pause that came before it holds on it. Headless runs have their silent output from the start.
-TEST(AppLifecycle, AWindowsSoundDeviceOpensAfterItsFirstFrame) {
+// A window opens its sound device with its first sound, not before (its first frames and a screen
+// that has made no sound do without it), and a pause that came before holds on it. Headless runs have
+// their silent output from the start.
+TEST(AppLifecycle, AWindowsSoundDeviceOpensWithItsFirstSound) {
 #if defined(__EMSCRIPTEN__)
     GTEST_SKIP() << "no page to draw in under node: drawn runs are not tested";
 #endif
@@ -73,7 +75,12 @@ TEST(AppLifecycle, AWindowsSoundDeviceOpensAfterItsFirstFrame) {
     EXPECT_FALSE(game.audio().deviceOpen());
     game.engine().HandleSdlEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     game.world().Step(1.0 / 60.0);  // the program's loop would not step while paused; the world may
-    ASSERT_TRUE(game.audio().deviceOpen());
+    game.world().Step(1.0 / 60.0);
+    EXPECT_FALSE(game.audio().deviceOpen()) << "frames drawn, no sound made";
+    GameObject* speaker = game.world().CreateObject("Speaker");
+    speaker->AddComponent<AudioSource>()->PlayOneShot(
+        AudioClip::FromSamples("click", 22050, 1, std::vector<int16_t>(2205)));
+    ASSERT_TRUE(game.audio().deviceOpen()) << "opened for the first sound";
     EXPECT_TRUE(game.audio().device().paused()) << "out of focus before the device opened";
     game.engine().HandleSdlEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     EXPECT_FALSE(game.audio().device().paused());

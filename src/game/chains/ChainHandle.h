@@ -14,7 +14,11 @@ class ChainHandle : public Component {
 
   protected:
     void OnUpdate() override {
-        if (const GameObject* t = target.Get()) transform().SetPosition(t->transform().position());
+        // Set only when it differs: an object set again in place counts as moved, and its body would
+        // never rest.
+        const GameObject* t = target.Get();
+        if (t && t->transform().position() != transform().position())
+            transform().SetPosition(t->transform().position());
     }
 };
 

@@ -1,6 +1,9 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <AL/alext.h>
+#if !defined(__EMSCRIPTEN__)
+#include <AL/efx.h>
+#endif
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,7 +104,14 @@ bool AudioDevice::OpenDevice(const AudioDeviceSettings& settings) {
     ALCdevice* device =
         Al().alcOpenDevice(settings.deviceName.empty() ? nullptr : settings.deviceName.c_str());
     if (!device) return false;
-    ALCcontext* context = Al().alcCreateContext(device, nullptr);
+#if defined(ALC_MAX_AUXILIARY_SENDS) && !defined(__EMSCRIPTEN__)
+    // Nothing here sends a voice to an effect: without effect sends every voice the library sets
+    // aside (it makes 256 with the context) is smaller, some 0.7 MiB in all.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+#else
+    const ALCint* attributes = nullptr;
+#endif
+    ALCcontext* context = Al().alcCreateContext(device, attributes);
     if (!context) {
         Al().alcCloseDevice(device);
         return false;

@@ -63,7 +63,8 @@ void AudioSource::Play() {
 void AudioSource::Stop() {
     AudioSystem* system = System();
     if (!system) return;
-    system->device().Stop(voice_);
+    // A source that never played has no voice to stop (and no reason to open a device).
+    if (voice_ != kNoVoice) system->device().Stop(voice_);
     system->StopOneShots(handle());
 }
 
@@ -96,7 +97,7 @@ int AudioSource::playingOneShots() const {
 
 void AudioSource::OnDisabled() {
     if (AudioSystem* system = world().GetSystem<AudioSystem>()) {
-        system->device().Stop(voice_);
+        if (voice_ != kNoVoice) system->device().Stop(voice_);
         system->StopOneShots(handle());
     }
 }

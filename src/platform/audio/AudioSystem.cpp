@@ -18,7 +18,7 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device) : device_(std::mov
 }
 
 AudioSystem::AudioSystem(const AudioDeviceSettings& settings, DeviceOpening opening)
-    : deferredSettings_(settings) {
+    : deferredSettings_(settings), opening_(opening) {
     if (opening == DeviceOpening::Now) {
         device_ = AudioDevice::Open(settings);
         ApplyMasterGain();
@@ -131,7 +131,7 @@ void AudioSystem::EndFrame(World& world) {
     clips_.LoadPending();
     if (!device_) {
         // The first frame is on the screen: now the device, with nothing yet playing on it.
-        device();
+        if (opening_ == DeviceOpening::AfterFirstFrame) device();
         return;
     }
     device_->AdvanceSilent(world.time().realDeltaTime);

@@ -16,7 +16,10 @@
 // Opening a sound device takes from a few milliseconds (probing for an output that is not there) to
 // tens of them (a sound server), and the first frame need not wait for it: a system made with
 // DeviceOpening::AfterFirstFrame opens its device in the first EndFrame, after that frame is drawn,
-// or at once when something needs it sooner (a voice, a play, device()).
+// or at once when something needs it sooner (a voice, a play, device()). One made with
+// DeviceOpening::AtFirstSound waits for that need: the sound library's context holds some 8 MiB
+// from the moment it is made (its voices, however few play), which a game that has played nothing
+// yet does without.
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -29,7 +32,7 @@
 
 namespace tether {
 
-enum class DeviceOpening { Now, AfterFirstFrame };
+enum class DeviceOpening { Now, AfterFirstFrame, AtFirstSound };
 
 class AudioSystem : public System {
   public:
@@ -94,6 +97,7 @@ class AudioSystem : public System {
 
     std::unique_ptr<AudioDevice> device_;  // null until a deferred opening
     AudioDeviceSettings deferredSettings_;
+    DeviceOpening opening_ = DeviceOpening::Now;
     AudioClipLibrary clips_;
     std::vector<OwnedVoice> mainVoices_;
     std::vector<OwnedVoice> oneShots_;

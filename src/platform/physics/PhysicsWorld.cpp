@@ -166,8 +166,9 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
 // ---- construction ----
 
 PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : settings_(settings) {
-    // Pools sized to a board of a few hundred colliders (Bullet's defaults hold 4096 of each, and
-    // touch every page of them up front); past them Bullet falls back to the heap.
+    // Pools sized to what a level touches at once (the busiest shipped level keeps a few dozen
+    // manifolds; Bullet's defaults hold 4096 of each and touch every page of them up front); past
+    // them Bullet falls back to its heap, whose blocks are kept for reuse.
     btDefaultCollisionConstructionInfo pools;
     pools.m_defaultMaxPersistentManifoldPoolSize = kContactPoolSize;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;
@@ -247,8 +248,10 @@ void PhysicsWorld::Place(ColliderState& c) {
                                queryOnly ? 0 : btBroadphaseProxy::AllFilter);
     world_->updateSingleAabb(c.object.get());
     // A static solid is at rest: Bullet neither refreshes its box every step (PoseStandalone does when it
-    // moves) nor tests it against bodies that sleep. Triggers stay awake so that entries are seen.
+    // moves) nor tests it against bodies that sleep. A trigger is awake for the steps after it is placed,
+    // moved or reshaped (SyncStandalone), so that what it comes to overlap is seen, and sleeps after.
     if (!c.body && !c.trigger) c.object->forceActivationState(ISLAND_SLEEPING);
+    c.restSteps = 0;
 }
 
 void PhysicsWorld::WakeTouching(const btCollisionObject* object) {
@@ -258,8 +261,26 @@ void PhysicsWorld::WakeTouching(const btCollisionObject* object) {
         const btCollisionObject* other = m->getBody0() == object   ? m->getBody1()
                                          : m->getBody1() == object ? m->getBody0()
                                                                    : nullptr;
-        if (other && !other->isStaticOrKinematicObject())
+        if (!other || other->isStaticOrKinematicObject()) continue;
+        const BulletTag* tag = TagOf(other);
+        if (tag && tag->body && !tag->collider)
+            Wake(*tag->body);
+        else
             const_cast<btCollisionObject*>(other)->activate(true);
+    }
+}
+
+void PhysicsWorld::Wake(BodyState& b) {
+    b.body->activate(true);
+    b.restPose = b.body->getWorldTransform();
+    b.restTime = 0;
+}
+
+void PhysicsWorld::WakeJointed(const BodyState& b) {
+    for (const auto& j : joints_) {
+        if (!j->constraint) continue;
+        BodyState* other = j->a == &b ? j->b : j->b == &b ? j->a : nullptr;
+        if (other && other->dynamic()) Wake(*other);
     }
 }
 
@@ -480,6 +501,8 @@ void PhysicsWorld::SetKinematic(BodyState& b, bool kinematic) {
     body.clearForces();
     body.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     b.restSteps = 0;
+    b.restPose = body.getWorldTransform();
+    b.restTime = 0;
     // Bullet keeps a gravity force per body scaled by its mass: set it again for the new mass.
     body.setGravity(ToBt(b.appliedGravity));
 }
@@ -507,6 +530,7 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
         if (!b.dirty && (childMoved || ShapeOutdated(*c, false))) MarkDirty(b);
     }
     for (ColliderState* c : scratchColliders_) Rebind(*c);
+    const btTransform before = body.getWorldTransform();
     if (b.dirty) {
         wake = true;
         Rebuild(b);
@@ -515,8 +539,13 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
         b.worldStamp = t.worldStamp();
     }
     // What rests on a body that is moved (a door panel sliding away under a ball) must fall with it:
-    // resting bodies sleep, and Bullet wakes them only for new contacts.
-    if (moved) WakeTouching(&body);
+    // resting bodies sleep, and Bullet wakes them only for new contacts. What hangs from it by a joint
+    // must follow it too (the links of a chain whose end is carried); a body set again where it
+    // already was drags nothing.
+    if (moved) {
+        WakeTouching(&body);
+        if (!(body.getWorldTransform() == before)) WakeJointed(b);
+    }
     if (b.dynamic()) {
         if (rb.velocity != b.velocity) {
             body.setLinearVelocity(ToBt(rb.velocity) * body.getLinearFactor());
@@ -531,7 +560,7 @@ void PhysicsWorld::SyncBody(BodyState& b, float dt) {
         if (rb.pendingForce_ != Vec3(0.0f) || rb.pendingImpulse_ != Vec3(0.0f) ||
             rb.pendingTorque_ != Vec3(0.0f) || rb.pendingSpin_ != Vec3(0.0f))
             wake = true;
-        if (wake) body.activate(true);
+        if (wake) Wake(b);
         if (rb.pendingForce_ != Vec3(0.0f)) body.applyCentralForce(ToBt(rb.pendingForce_));
         if (rb.pendingImpulse_ != Vec3(0.0f)) body.applyCentralImpulse(ToBt(rb.pendingImpulse_));
         if (rb.pendingTorque_ != Vec3(0.0f)) body.applyTorque(ToBt(rb.pendingTorque_));
@@ -563,6 +592,7 @@ void PhysicsWorld::SyncStandalone(ColliderState& c) {
         Rebind(c);
         return;
     }
+    bool changed = true;
     if (ShapeOutdated(c, moved) && EnsureShape(c)) {
         WakeTouching(c.object.get());
         c.object->setCollisionShape(c.shape ? c.shape.get() : &emptyShape_);
@@ -572,6 +602,17 @@ void PhysicsWorld::SyncStandalone(ColliderState& c) {
     } else if (moved) {
         WakeTouching(c.object.get());
         PoseStandalone(c);
+    } else {
+        changed = false;
+    }
+    if (!c.trigger) return;
+    // A trigger left as it is sleeps like a static solid: its pairs with bodies at rest keep what they
+    // had (nothing there moves), and a body that is awake is still tested against it.
+    if (changed) {
+        c.restSteps = 0;
+        if (c.object->getActivationState() != ACTIVE_TAG) c.object->forceActivationState(ACTIVE_TAG);
+    } else if (c.restSteps < kTriggerRestSteps && ++c.restSteps == kTriggerRestSteps) {
+        c.object->forceActivationState(ISLAND_SLEEPING);
     }
 }
 
@@ -590,8 +631,8 @@ void PhysicsWorld::Sync(float dt) {
 
 void PhysicsWorld::DestroyConstraint(JointState& j) {
     if (j.constraint) {
-        if (j.a) j.a->body->activate(true);
-        if (j.b) j.b->body->activate(true);
+        if (j.a) Wake(*j.a);
+        if (j.b) Wake(*j.b);
         world_->removeConstraint(j.constraint.get());
         j.constraint.reset();
     }
@@ -608,8 +649,13 @@ void PhysicsWorld::DropJointsOf(BodyState& b) {
 
 void PhysicsWorld::SyncJoint(JointState& j) {
     HingeJoint& h = *j.component;
-    Rigidbody* own = h.gameObject().GetComponent<Rigidbody>();
-    BodyState* a = own ? own->state_ : nullptr;
+    // A built joint's own body is still its object's: a body that leaves the world drops its joints
+    // (DropJointsOf marks them dirty), so only an unbuilt or dirty joint looks its body up again.
+    BodyState* a = j.a;
+    if (!j.constraint || j.dirty) {
+        Rigidbody* own = h.gameObject().GetComponent<Rigidbody>();
+        a = own ? own->state_ : nullptr;
+    }
     Rigidbody* other = h.connectedBody.Get();
     BodyState* b = other ? other->state_ : nullptr;
     const bool waiting = other && !b;  // a connected body that is out of the world
@@ -656,8 +702,8 @@ void PhysicsWorld::SyncJoint(JointState& j) {
     }
     if (h.useLimits) j.constraint->setLimit(h.limits.min * kDegToRad, h.limits.max * kDegToRad);
     world_->addConstraint(j.constraint.get(), b != nullptr);
-    a->body->activate(true);
-    if (b) b->body->activate(true);
+    Wake(*a);
+    if (b) Wake(*b);
     j.a = a;
     j.b = b;
     j.revisionA = a->frameRevision;
@@ -708,9 +754,49 @@ void PhysicsWorld::WriteBack() {
     }
 }
 
+bool PhysicsWorld::AnyAwake() const {
+    const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        if (objects[i]->isActive()) return true;
+    return false;
+}
+
+void PhysicsWorld::SettleTrembling(float dt) {
+    const float cosHalfAngle = std::cos(kRestAngle * 0.5f);
+    for (auto& bp : bodies_) {
+        BodyState& b = *bp;
+        if (!b.dynamic()) continue;
+        btRigidBody& body = *b.body;
+        const btTransform& pose = body.getWorldTransform();
+        const int state = body.getActivationState();
+        if (state == ISLAND_SLEEPING || state == DISABLE_DEACTIVATION) {
+            b.restPose = pose;
+            b.restTime = 0;
+            continue;
+        }
+        const bool near =
+            pose.getOrigin().distance2(b.restPose.getOrigin()) <= kRestDistance * kRestDistance &&
+            std::abs(pose.getRotation().dot(b.restPose.getRotation())) >= cosHalfAngle;
+        if (!near) {
+            b.restPose = pose;
+            b.restTime = 0;
+            continue;
+        }
+        b.restTime += dt;
+        // Bullet puts an island to sleep when every body in it wants to: this one does, as a body slower
+        // than the sleeping speeds for the deactivation time would.
+        if (b.restTime > kDeactivationSeconds) {
+            if (body.getDeactivationTime() <= gDeactivationTime)
+                body.setDeactivationTime(gDeactivationTime + dt);
+            if (state != WANTS_DEACTIVATION) body.setActivationState(WANTS_DEACTIVATION);
+        }
+    }
+}
+
 void PhysicsWorld::Step(float dt) {
     Sync(dt);
-    world_->stepSimulation(dt, 0, dt);
+    if (AnyAwake()) world_->stepSimulation(dt, 0, dt);
+    SettleTrembling(dt);
     WriteBack();
     ScanContacts();
 }

@@ -79,6 +79,7 @@ struct ColliderState {
     PoseStamp stamp;
     btTransform childTransform = btTransform::getIdentity();  // in the body's Bullet frame
     int childIndex = -1;
+    int restSteps = 0;  // trigger: steps since it was placed, moved or reshaped
 
     int layer() const { return component->gameObject().layer(); }
     bool standalone() const { return object != nullptr; }
@@ -107,6 +108,11 @@ struct BodyState {
     Vec3 appliedGravity{0.0f};
     Vec3 velocity{0.0f}, angularVelocity{0.0f};  // as last written to or read from Bullet
     int restSteps = 0;                           // kinematic: steps since it last moved or changed
+    // Dynamic: the pose it has stayed near, and for how long (seconds). A body that keeps within
+    // kRestDistance and kRestAngle of one pose for the deactivation time is at rest whatever its
+    // speeds read (a hinged chain lying on the board trembles in place for ever).
+    btTransform restPose = btTransform::getIdentity();
+    float restTime = 0;
     // Awake when the step began. A body asleep before and after a step kept its pose and its (zero)
     // velocities: the write-back passes it by.
     bool activeAtSync = true;
@@ -209,8 +215,16 @@ public:
     // Steps a kinematic body must stay where it is before it sleeps (one for Bullet's velocity of it to
     // fall to zero).
     static constexpr int kKinematicRestSteps = 2;
+    // Steps a trigger must stay as it is before it sleeps (the step after a move tests it once more).
+    static constexpr int kTriggerRestSteps = 2;
+    // How near one pose a trembling dynamic body must stay over Bullet's deactivation time (2 s) to
+    // count as at rest: no further than a body at the sleeping speeds would go in that time (units,
+    // radians).
+    static constexpr float kDeactivationSeconds = 2.0f;
+    static constexpr float kRestDistance = kSleepLinearSpeed * kDeactivationSeconds;
+    static constexpr float kRestAngle = kSleepAngularSpeed * kDeactivationSeconds;
     // Contact manifolds and collision algorithms held in pools before Bullet turns to the heap.
-    static constexpr int kContactPoolSize = 512;
+    static constexpr int kContactPoolSize = 128;
 
     explicit PhysicsWorld(const PhysicsSettings& settings);
     ~PhysicsWorld();
@@ -284,6 +298,14 @@ private:
     void SetKinematic(BodyState& b, bool kinematic);
     void DestroyConstraint(JointState& j);
     void DropJointsOf(BodyState& b);
+    // Wakes a dynamic body and starts its rest over (something changed it, or what holds it).
+    static void Wake(BodyState& b);
+    // Wakes the dynamic bodies jointed to `b` (a kinematic body that moved drags them along).
+    void WakeJointed(const BodyState& b);
+    // Bodies that stayed near one pose long enough are let fall asleep with their island.
+    void SettleTrembling(float dt);
+    // Whether any Bullet object is awake (a body, a trigger, a kinematic body being moved).
+    bool AnyAwake() const;
     void WriteBack();
 
     // Contacts (PhysicsContacts.cpp).

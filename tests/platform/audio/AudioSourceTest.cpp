@@ -260,7 +260,8 @@ TEST(SilentAudio, KeepsTimeAndRecordsEveryPlayAfterOneLogLine) {
 }
 
 // A device opened after the first frame: nothing opens before that frame's end unless a sound needs
-// it, and what was set meanwhile (the sound setting, pausing) holds on the device once it opens.
+// it, and what was set meanwhile (the sound setting, pausing) holds on the device once it opens. One
+// opened at the first sound stays closed through any number of frames until then.
 TEST(DeferredAudioDevice, OpensAfterTheFirstFrameOrWhenASoundNeedsIt) {
     AudioDeviceSettings s;
     s.output = AudioOutput::Loopback;
@@ -284,6 +285,26 @@ TEST(DeferredAudioDevice, OpensAfterTheFirstFrameOrWhenASoundNeedsIt) {
         source->PlayOneShot(SineClip("tone", 440, 0.5));
         ASSERT_TRUE(audio->deviceOpen()) << "a sound before the first frame opens it at once";
         EXPECT_EQ(source->playingOneShots(), 1);
+        std::vector<float> stereo(2 * size_t(0.1 * kRate));
+        audio->device().Render(stereo);
+        EXPECT_GT(ToneAmplitude(Left(stereo), 440), 0.1) << "and it is heard";
+    }
+    {
+        // Opened at the first sound: frames alone leave it closed.
+        World world;
+        auto* audio = world.AddSystem(std::make_unique<AudioSystem>(s, DeviceOpening::AtFirstSound));
+        audio->SetPaused(true);
+        auto* source = world.CreateObject("General")->AddComponent<AudioSource>();
+        for (int i = 0; i < 5; ++i) world.Step(1.0 / 60.0);
+        source->Stop();
+        source->SetEnabled(false);
+        source->SetEnabled(true);
+        EXPECT_FALSE(audio->deviceOpen())
+            << "no sound yet: stopping or switching off a silent source opens nothing";
+        source->PlayOneShot(SineClip("tone", 440, 0.5));
+        ASSERT_TRUE(audio->deviceOpen()) << "the first sound opens it";
+        EXPECT_TRUE(audio->device().paused());
+        audio->SetPaused(false);
         std::vector<float> stereo(2 * size_t(0.1 * kRate));
         audio->device().Render(stereo);
         EXPECT_GT(ToneAmplitude(Left(stereo), 440), 0.1) << "and it is heard";
