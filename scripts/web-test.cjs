@@ -107,7 +107,7 @@ async function main() {
     process.exit(1);
   }
   const server = await serve(root, 0);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const url = `http://127.0.0.1:${server.address().port}/?verbose`;
   const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
   const browser = await chromium.launch({executablePath, headless: true, args});

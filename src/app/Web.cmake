@@ -10,9 +10,11 @@ target_link_options(tether PRIVATE
   -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=ccall
   -lidbfs.js
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/phone.js"
   "SHELL:--preload-file ${TETHER_ASSETS_DIR}@/assets")
 # The packed assets are made at link time: any asset that changes relinks.
 file(GLOB_RECURSE TETHER_WEB_ASSETS CONFIGURE_DEPENDS ${TETHER_ASSETS_DIR}/*)
-set_property(TARGET tether APPEND PROPERTY LINK_DEPENDS ${TETHER_WEB_ASSETS} ${CMAKE_SOURCE_DIR}/web/index.html)
+set_property(TARGET tether APPEND PROPERTY LINK_DEPENDS ${TETHER_WEB_ASSETS} ${CMAKE_SOURCE_DIR}/web/index.html
+  ${CMAKE_SOURCE_DIR}/web/phone.js)
 add_custom_command(TARGET tether POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html $<TARGET_FILE_DIR:tether>/index.html)
