@@ -8,7 +8,7 @@
 // web/phone.js, linked in ahead of the runtime, is the page's half of all this (Module.tetherPhone).
 //
 // A still picture costs nothing to show: once frames have stopped changing, the loop runs a few times a
-// second instead of at the display's rate, and any input brings it straight back.
+// second instead of at the display's rate, and any input brings it straight back (see Pace).
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -105,31 +105,49 @@ constexpr Vibration VibrationOf(tether::HapticPulse pulse) {
     return {{0}, 0};
 }
 
-// Frames in a row that drew nothing before the loop rests, and its pace then.
+// The loop's pace. Full: every display frame. Calm: every other one, once the player has left the
+// screen alone for a while and only something like a hint's pulse still moves (drawn at 30 frames a
+// second, which such a slow motion does not show, at half the cost). Resting: a few frames a second,
+// once nothing on the screen has changed for a while. Input (and a change, for Resting) brings back Full.
+enum class Pace { Full, Calm, Resting };
 constexpr int kStillFramesBeforeRest = 30;
 constexpr int kRestingIntervalMs = 100;
+constexpr double kCalmAfterMs = 3000;
 
 struct WebApp {
     std::unique_ptr<tether::Engine> engine;
     double lastMs = 0;
+    double lastInputMs = 0;
     bool drewFrame = false;
     bool verbose = false;
     bool hidden = false;
     int stillFrames = 0;
-    bool loopResting = false;
+    Pace pace = Pace::Full;
     int audioResting = -1;  // as last told to the page; -1 before the first telling
 };
 WebApp* gApp = nullptr;
 
-// The loop back at the display's pace, from the next animation frame on (not after the resting
-// pace's pending tick).
+void SetPace(Pace pace) {
+    if (pace == gApp->pace || gApp->hidden) return;
+    const Pace was = gApp->pace;
+    gApp->pace = pace;
+    if (pace == Pace::Resting) {
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kRestingIntervalMs);
+        return;
+    }
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, pace == Pace::Calm ? 2 : 1);
+    // From the resting pace, the next frame is the next animation frame, not its pending tick.
+    if (was == Pace::Resting) {
+        emscripten_pause_main_loop();
+        emscripten_resume_main_loop();
+    }
+}
+
+// Input: the loop back at the display's pace.
 void WakeLoop() {
     gApp->stillFrames = 0;
-    if (!gApp->loopResting || gApp->hidden) return;
-    gApp->loopResting = false;
-    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-    emscripten_pause_main_loop();
-    emscripten_resume_main_loop();
+    gApp->lastInputMs = emscripten_get_now();
+    SetPace(Pace::Full);
 }
 
 void TellAudioState(tether::World& world) {
@@ -176,11 +194,13 @@ void Frame() {
     TellAudioState(world);
     // Nothing on the screen has changed for a while: the loop rests, checking a few times a second
     // whether something (a timer, a settling body) changes the picture; input wakes it at once.
-    if (events || (render && render->stats().drawn)) {
+    if (events) {
         WakeLoop();
-    } else if (++gApp->stillFrames >= kStillFramesBeforeRest && !gApp->loopResting) {
-        gApp->loopResting = true;
-        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kRestingIntervalMs);
+    } else if (render && render->stats().drawn) {
+        gApp->stillFrames = 0;
+        SetPace(now - gApp->lastInputMs >= kCalmAfterMs ? Pace::Calm : Pace::Full);
+    } else if (++gApp->stillFrames >= kStillFramesBeforeRest) {
+        SetPace(Pace::Resting);
     }
 }
 
@@ -212,7 +232,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tether_set_hidden(int hidden) {
         emscripten_pause_main_loop();
     } else {
         gApp->lastMs = emscripten_get_now();  // the time away is not game time
-        gApp->loopResting = false;
+        gApp->lastInputMs = gApp->lastMs;
+        gApp->pace = Pace::Full;
         gApp->stillFrames = 0;
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
         emscripten_resume_main_loop();
@@ -227,6 +248,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tether_wake() {
 // Game time in seconds, for the page's checks.
 extern "C" EMSCRIPTEN_KEEPALIVE double tether_game_time() {
     return gApp && gApp->engine ? gApp->engine->world().time().time : 0.0;
+}
+
+// Frames run since the start, for the page's checks.
+extern "C" EMSCRIPTEN_KEEPALIVE double tether_frame_count() {
+    return gApp && gApp->engine ? double(gApp->engine->world().time().frameCount) : 0.0;
 }
 
 // Puts the rectangles of the controls that take taps now in Module.tetherControls (CSS pixels).
@@ -287,7 +313,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tether_start() {
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, OnContextLost);
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_TRUE, OnContextRestored);
     world.LoadScene("Boot");
-    gApp->lastMs = emscripten_get_now();
+    gApp->lastMs = gApp->lastInputMs = emscripten_get_now();
     emscripten_set_main_loop(Frame, 0, 0);
     MarkStarted();
 }
