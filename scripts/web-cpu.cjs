@@ -4,8 +4,11 @@
 //   still   the first level once its entrance has settled: nothing moves
 //   hint    line_01 (the third level, reached by playing the first two by touch), whose tutorial
 //           hint animates
-// Prints one line per scene with the share of one core in all and by process kind, and the frames the
-// game ran. A benchmark, not a test: it asserts nothing.
+// beside the floor of this browser on the same screen: a blank page, and a bare WebGL2 canvas of the
+// same size drawing one full-screen triangle at every animation frame (60 Hz) or every other one
+// (30 Hz). Prints one line per scene with the share of one core in all and by process kind, and the
+// frames drawn (the game's own count, or the page's animation frames for a build without it). A
+// benchmark, not a test: it asserts nothing.
 //   NODE_PATH=build/web-tools/node_modules node scripts/web-cpu.cjs build/web [seconds] [runs]
 'use strict';
 const fs = require('fs');
@@ -95,7 +98,28 @@ async function run(root, seconds) {
   const browser = await chromium.launch({executablePath, headless: true, args});
   const results = {};
   try {
-    const context = await browser.newContext({viewport: kViewport, deviceScaleFactor: 3, hasTouch: true, isMobile: true});
+    const wait = (page) => (ms) => page.waitForTimeout(ms);
+    const pid = findBrowserPid(executablePath);
+    const options = {viewport: kViewport, deviceScaleFactor: 3, hasTouch: true, isMobile: true};
+    // The floor: a blank page, then the bare canvas.
+    for (const [scene, every] of [['blank', 0], ['floor60', 1], ['floor30', 2]]) {
+      const floorContext = await browser.newContext(options);
+      const floor = await floorContext.newPage();
+      await floor.goto(url.replace(/\?verbose$/, '') + 'no-such-page');
+      if (every) await floor.setContent(floorPage(every));
+      await floor.waitForTimeout(2000);
+      const f0 = every ? await floor.evaluate(() => window.__frames) : 0;
+      results[scene] = await measure(pid, seconds, wait(floor));
+      results[scene].frames = every ? (await floor.evaluate(() => window.__frames)) - f0 : 0;
+      await floorContext.close();
+    }
+    const context = await browser.newContext(options);
+    // Animation frames, counted for a build that does not count its own.
+    await context.addInitScript(`(() => {
+      window.__rafs = 0;
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (f) => raf((t) => { window.__rafs++; f(t); });
+    })();`);
     const page = await context.newPage();
     const lines = [];
     page.on('console', (m) => lines.push(m.text()));
@@ -107,18 +131,17 @@ async function run(root, seconds) {
       }
       throw new Error('no line ' + re);
     };
-    const frames = () => page.evaluate(() => (Module._tether_frame_count ? Module._tether_frame_count() : -1));
+    const frames = () => page.evaluate(() => (Module._tether_frame_count ? Module._tether_frame_count() : window.__rafs));
     const tap = async () => {
       const at = cssOf(kPivot);
       await page.touchscreen.tap(at.x, at.y);
     };
-    const pid = findBrowserPid(executablePath);
     await page.goto(url);
     await waitLine(/"name":"level_started","payload":"levelNum=0;/);
     await page.waitForTimeout(5000);  // the entrance settles
     let f0 = await frames();
-    results.still = await measure(pid, seconds, (ms) => page.waitForTimeout(ms));
-    results.still.frames = f0 >= 0 ? (await frames()) - f0 : null;
+    results.still = await measure(pid, seconds, wait(page));
+    results.still.frames = (await frames()) - f0;
     // The first two levels by touch (one tap, then two), each followed by its screen's Next button.
     // A build without the controls hook (an older one, measured for comparison): the button's place on
     // this viewport, as the hook reports it, once its screen has had time to show.
@@ -153,13 +176,46 @@ async function run(root, seconds) {
     await waitLine(/"name":"level_started","payload":"levelNum=2;/);
     await page.waitForTimeout(5000);
     f0 = await frames();
-    results.hint = await measure(pid, seconds, (ms) => page.waitForTimeout(ms));
-    results.hint.frames = f0 >= 0 ? (await frames()) - f0 : null;
+    results.hint = await measure(pid, seconds, wait(page));
+    results.hint.frames = (await frames()) - f0;
   } finally {
     await browser.close();
     server.close();
   }
   return results;
+}
+
+// A page of nothing but a WebGL2 canvas filling the viewport at the device's scale, drawing one
+// full-screen triangle at every `every`-th animation frame; window.__frames counts them.
+function floorPage(every) {
+  return `<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1">
+<style>html, body { margin: 0; overflow: hidden; } canvas { display: block; width: 100vw; height: 100vh; }</style>
+<canvas id="c"></canvas><script>
+const c = document.getElementById('c');
+c.width = Math.round(innerWidth * devicePixelRatio);
+c.height = Math.round(innerHeight * devicePixelRatio);
+const gl = c.getContext('webgl2', {antialias: false, depth: true});
+const sh = (type, src) => { const s = gl.createShader(type); gl.shaderSource(s, src); gl.compileShader(s); return s; };
+const p = gl.createProgram();
+gl.attachShader(p, sh(gl.VERTEX_SHADER, '#version 300 es\\nvoid main() { vec2 v = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0); gl_Position = vec4(v, 0.0, 1.0); }'));
+gl.attachShader(p, sh(gl.FRAGMENT_SHADER, '#version 300 es\\nprecision mediump float; uniform float t; out vec4 o; void main() { o = vec4(0.8, 0.88, 0.95 * t, 1.0); }'));
+gl.linkProgram(p);
+gl.useProgram(p);
+const t = gl.getUniformLocation(p, 't');
+window.__frames = 0;
+let n = 0;
+const frame = () => {
+  if (n++ % ${every} === 0) {
+    gl.clearColor(0, 0, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+    gl.uniform1f(t, 0.5 + 0.5 * Math.sin(n / 20));
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    window.__frames++;
+  }
+  requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+</script>`;
 }
 
 // The newest process running the browser binary that is a child of this one.
@@ -182,7 +238,7 @@ async function main() {
   const root = process.argv[2] || 'build/web';
   const seconds = Number(process.argv[3] || 10);
   const runs = Number(process.argv[4] || 1);
-  const all = {still: [], hint: []};
+  const all = {blank: [], floor60: [], floor30: [], still: [], hint: []};
   for (let i = 0; i < runs; ++i) {
     const r = await run(root, seconds);
     for (const scene of Object.keys(all)) {
