@@ -378,10 +378,12 @@ async function checkHiddenPage(browser, url, check) {
     const syncsBefore = await p.page.evaluate(() => Module.tetherSyncs);
     const t0 = await p.page.evaluate(() => Module._tether_game_time());
     await p.page.evaluate(() => window.__setVisibility('hidden'));
-    await p.page.waitForTimeout(1000);
-    const hidden = await p.page.evaluate(() => ({
-      time: Module._tether_game_time(), audio: window.__audio.contexts.map((c) => c.state).join(','),
-      syncs: Module.tetherSyncs}));
+    // Sound is read at once, well before the context would rest for want of sounds anyway.
+    await p.page.waitForTimeout(300);
+    const audio = await p.page.evaluate(() => window.__audio.contexts.map((c) => c.state).join(','));
+    await p.page.waitForTimeout(700);
+    const hidden = await p.page.evaluate(() => ({time: Module._tether_game_time(), syncs: Module.tetherSyncs}));
+    hidden.audio = audio;
     check('a hidden page stops game time and sound and writes the save',
           hidden.time - t0 < 0.05 && !/running/.test(hidden.audio) && hidden.syncs > syncsBefore,
           `game time +${(hidden.time - t0).toFixed(3)} s in 1 s hidden, audio ${hidden.audio}, ` +
