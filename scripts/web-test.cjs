@@ -268,29 +268,37 @@ async function checkVibration(browser, url, check) {
 }
 
 // Two tabs of one browser: the second waits and says so; once the first closes it starts, reading
-// the first one's win.
+// the first one's win. With Web Locks, and where a browser has none (the tabs then ask each other).
 async function checkTwoTabs(browser, url, check) {
-  const context = await browser.newContext({viewport: kPhone, hasTouch: true, isMobile: true});
-  try {
-    const a = await phonePage(browser, url, {context});
-    await a.started();
-    await a.line(/"name":"level_started","payload":"levelNum=0;/);
-    const b = await phonePage(browser, url, {context});
-    const waiting = await b.waitFor(() => window.Module && Module.tetherStorage === 'waiting', null, 10000);
-    const told = waiting && await b.page.evaluate(() => Module.tetherNotices.some((n) => /another tab/.test(n)));
-    const bStarted = await b.page.evaluate(() => Module.tetherFirstFrameMs > 0);
-    check('a second tab waits for the first and says so', waiting && told && !bStarted,
-          `storage ${await b.page.evaluate(() => Module.tetherStorage)}, started ${bStarted}`);
-    await a.tapShape();
-    await a.line(/"name":"level_complete","payload":"levelNum=0;/);
-    await a.waitFor(() => Module.tetherSyncs > 0 && !Module.tetherSyncBusy);
-    await a.page.close();
-    const later = await b.started(20000);
-    const level1 = later && await b.line(/"name":"level_started","payload":"levelNum=1;/);
-    check('the second tab starts once the first closes, with its win', !!level1,
-          later ? (b.lines.find((l) => /level_started/.test(l)) || 'no level_started') : 'never started');
-  } finally {
-    await context.close();
+  const cases = [
+    ['', null],
+    [' (no Web Locks)', `Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined, configurable: true});`],
+  ];
+  for (const [how, script] of cases) {
+    const context = await browser.newContext({viewport: kPhone, hasTouch: true, isMobile: true});
+    if (script) await context.addInitScript(script);
+    try {
+      const a = await phonePage(browser, url, {context});
+      await a.started();
+      await a.line(/"name":"level_started","payload":"levelNum=0;/);
+      const b = await phonePage(browser, url, {context});
+      const waiting = await b.waitFor(() => window.Module && Module.tetherStorage === 'waiting', null, 10000);
+      const told = waiting && await b.page.evaluate(() => Module.tetherNotices.some((n) => /another tab/.test(n)));
+      await b.page.waitForTimeout(500);
+      const bStarted = await b.page.evaluate(() => Module.tetherFirstFrameMs > 0);
+      check(`a second tab waits for the first and says so${how}`, waiting && told && !bStarted,
+            `storage ${await b.page.evaluate(() => Module.tetherStorage)}, started ${bStarted}`);
+      await a.tapShape();
+      await a.line(/"name":"level_complete","payload":"levelNum=0;/);
+      await a.waitFor(() => Module.tetherSyncs > 0 && !Module.tetherSyncBusy);
+      await a.page.close();
+      const later = await b.started(20000);
+      const level1 = later && await b.line(/"name":"level_started","payload":"levelNum=1;/);
+      check(`the second tab starts once the first closes, with its win${how}`, !!level1,
+            later ? (b.lines.find((l) => /level_started/.test(l)) || 'no level_started') : 'never started');
+    } finally {
+      await context.close();
+    }
   }
 }
 

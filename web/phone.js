@@ -78,28 +78,71 @@
   // Each tab copies its whole save folder over the browser storage, so two tabs would overwrite each
   // other's progress. The tab holding the lock plays; another one waits, says why, and starts (reading
   // what the first one saved) once the first is closed.
-  function takeSaveLock(then) {
-    var locks = navigator.locks;
-    if (!locks || !locks.request) {
-      then();
+  var kWaitingText = 'tether is open in another tab or window. Close it to play here.';
+  function waitForOtherTab() {
+    Module.tetherStorage = 'waiting';
+    P.notice(kWaitingText, true);
+    log('the save is held by another tab: waiting for it');
+  }
+
+  // Where Web Locks are missing (older browsers, pages not served securely): the tabs ask each other on
+  // a BroadcastChannel. A tab that owns the save answers "here" to every "who"; a newcomer that hears an
+  // answer within a moment waits, and asks again when the owner says "bye" (its page going away). Two
+  // tabs opened in the very same moment could both own it: the lock above has no such gap.
+  function askOtherTabs(go) {
+    var channel;
+    try {
+      channel = new BroadcastChannel('tether-save');
+    } catch (e) {
+      go();
       return;
     }
-    var hold = function () { return new Promise(function () {}); };  // held as long as the page lives
+    var owner = false, heard = false, timer = 0;
+    var ask = function () {
+      heard = false;
+      channel.postMessage('who');
+      timer = setTimeout(function () {
+        if (heard) return;
+        owner = true;
+        if (Module.tetherStorage === 'waiting') P.hideNotice();
+        go();
+      }, 300);
+    };
+    channel.onmessage = function (e) {
+      if (e.data === 'who' && owner) channel.postMessage('here');
+      if (e.data === 'here' && !owner && !heard) {
+        heard = true;
+        clearTimeout(timer);
+        waitForOtherTab();
+      }
+      if (e.data === 'bye' && !owner && heard) ask();
+    };
+    window.addEventListener('pagehide', function () {
+      if (owner) channel.postMessage('bye');
+    });
+    ask();
+  }
+
+  function takeSaveLock(then) {
     var started = false;
     var go = function () {
       if (started) return;
       started = true;
       then();
     };
+    var locks = navigator.locks;
+    if (!locks || !locks.request) {
+      askOtherTabs(go);
+      return;
+    }
+    var hold = function () { return new Promise(function () {}); };  // held as long as the page lives
     try {
       locks.request('tether-save', {ifAvailable: true}, function (lock) {
         if (lock) {
           go();
           return hold();
         }
-        Module.tetherStorage = 'waiting';
-        P.notice('tether is open in another tab or window. Close it to play here.', true);
-        log('the save is held by another tab: waiting for it');
+        waitForOtherTab();
         locks.request('tether-save', function () {
           P.hideNotice();
           go();
