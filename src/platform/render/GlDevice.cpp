@@ -274,11 +274,13 @@ bool GlDevice::BeginFrame(const FrameTarget& target, const Color& clear, const M
         const Letterbox box = ComputeLetterbox(target.width, target.height);
         if (box.width <= 0 || box.height <= 0) return false;
         glViewport(box.x, box.y, box.width, box.height);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(box.x, box.y, box.width, box.height);
-        glClearColor(clear.r, clear.g, clear.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
+        if (!target.barsInClearColor) {  // otherwise the whole window already has the camera's colour
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(box.x, box.y, box.width, box.height);
+            glClearColor(clear.r, clear.g, clear.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
     }
     // Destination alpha stays 1 under blending, so read-back and presentation see an opaque image.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
