@@ -442,9 +442,16 @@ async function checkPhoneScreen(browser, url, check) {
     const bars = [at(195, 10), at(195, 834)];
     const sky = bars.every((c) => c.every((v, k) => Math.abs(v - kSky[k]) <= 6));
     check('the letterbox bars are the sky colour', sky, JSON.stringify(bars));
+    // The game screen's controls, then the level-complete screen's.
     const controls = await p.controls();
+    await p.tapShape();
+    await p.waitFor(() => {
+      Module._tether_publish_controls();
+      return Module.tetherControls.some((c) => c.name === 'NextButton');
+    }, null, 20000);
+    controls.push(...(await p.controls()));
     const small = controls.filter((c) => c.width < 48 || c.height < 48);
-    check('every control is at least 48 CSS px', controls.length >= 3 && small.length === 0,
+    check('every control is at least 48 CSS px', controls.length >= 4 && small.length === 0,
           controls.map((c) => `${c.name} ${c.width.toFixed(1)}x${c.height.toFixed(1)}`).join(', '));
   } finally {
     await p.context.close();
