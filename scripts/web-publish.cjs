@@ -112,10 +112,11 @@ function main() {
   };
   files.set('manifest.webmanifest', Buffer.from(JSON.stringify(manifest, null, 1) + '\n'));
 
-  // web/: the page's own files, the page and the worker filled in last.
+  // web/: the page's own files, the page and the worker filled in last. phone.js is linked into
+  // tether.js (--pre-js), so it is not shipped a second time.
   for (const name of fs.readdirSync(webDir).sort()) {
     const file = path.join(webDir, name);
-    if (!fs.statSync(file).isFile() || name === 'index.html' || name === 'sw.js') continue;
+    if (!fs.statSync(file).isFile() || ['index.html', 'sw.js', 'phone.js'].includes(name)) continue;
     files.set(name, fs.readFileSync(file));
   }
   const pageTemplate = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');

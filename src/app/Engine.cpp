@@ -147,7 +147,7 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
     auto* audioSystem = w.AddSystem(
         std::make_unique<AudioSystem>(audio, headless_ ? DeviceOpening::Now : DeviceOpening::AtFirstSound));
     auto* haptics = w.AddSystem(std::make_unique<Haptics>());
-    analytics_ = AnalyticsOutput::Create(dataDir_);
+    analytics_ = AnalyticsOutput::Create(options.analyticsJournal ? dataDir_ : std::string());
     w.AddSystem(std::make_unique<PublisherAnalytics>(analytics_));
     w.AddSystem(std::make_unique<EventAnalytics>(analytics_));
     UiSystem* ui = UiSystem::Install(w, assetsDir_ + "/fonts");

@@ -25,6 +25,9 @@ struct EngineOptions {
     std::string dataDir;
     std::string assetsDir;
     bool logToFile = true;
+    // The analytics journal (analytics.jsonl in the data folder). Off: calls reach the log only (a
+    // browser, whose storage would otherwise grow by a journal at every visit).
+    bool analyticsJournal = true;
     // A level author's loop: the level being played is rebuilt whenever its file changes.
     bool watchLevels = false;
     // Window runs only: open a window (false for an offscreen drawing test with its own window).

@@ -30,8 +30,9 @@ target_link_options(tether PRIVATE
   -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=ccall
   -lidbfs.js
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/phone.js"
   "SHELL:--preload-file ${_stage}@/assets")
-set_property(TARGET tether APPEND PROPERTY LINK_DEPENDS ${_stamp})
+set_property(TARGET tether APPEND PROPERTY LINK_DEPENDS ${_stamp} ${CMAKE_SOURCE_DIR}/web/phone.js)
 
 file(GLOB TETHER_WEB_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
 add_custom_target(tether_web ALL

@@ -6,8 +6,12 @@
 #include <filesystem>
 
 #include "RunTest.h"
+#include "app/Engine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
+#include "platform/services/AnalyticsCall.h"
+#include "platform/services/AnalyticsOutput.h"
 #include "platform/store/SaveStore.h"
 #include "support/GameFixture.h"
 
@@ -117,6 +121,26 @@ TEST(AppLifecycle, LeavingFlushesThePendingWrites) {
     game.engine().HandleSdlEvent(AppEvent(SDL_APP_WILLENTERBACKGROUND));
     EXPECT_FALSE(game.store().HasPendingWrites());
     EXPECT_EQ(SaveStore::Open(folder).GetInt("LEVEL", -1), 6);
+}
+
+// A browser's engine keeps no analytics journal in its storage: the calls reach the log only.
+TEST(AnalyticsJournal, SwitchedOffTheCallsReachTheLogAndNoFile) {
+    TempFolder tmp;
+    const std::string folder = tmp / "data";
+    RecordingLogSink log;
+    {
+        EngineOptions eo;
+        eo.dataDir = folder;
+        eo.logToFile = false;
+        eo.analyticsJournal = false;
+        Engine engine(eo);
+        engine.analytics()->Emit(AnalyticsCall{});
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/analytics.jsonl"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/save.db")) << "the rest of the folder is kept as ever";
+    bool logged = false;
+    for (const std::string& l : log.lines) logged |= l.rfind("analytics: ", 0) == 0;
+    EXPECT_TRUE(logged);
 }
 
 }  // namespace

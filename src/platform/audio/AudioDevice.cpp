@@ -294,6 +294,7 @@ void AudioDevice::Play(VoiceId voice, std::shared_ptr<const AudioClip> clip, con
     }
     v->params = params;
     if (v->source) {
+        SetResting(false);  // the mixer runs again before the sound starts
         MakeCurrent();
         Al().alSourceStop(v->source);
         Al().alSourcei(v->source, AL_BUFFER, ALint(BufferFor(clip)));
@@ -398,7 +399,37 @@ void AudioDevice::Render(std::span<float> out) {
 void AudioDevice::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    ApplyMixerState();
+}
+
+void AudioDevice::SetResting(bool resting) {
+    if (output_ != AudioOutput::Device) resting = false;
+    if (resting == resting_) return;
+    resting_ = resting;
+    ApplyMixerState();
+}
+
+bool AudioDevice::AnyPlaying() const {
+    for (size_t i = 0; i < voices_.size(); ++i) {
+        if (!voices_[i].inUse) continue;
+        if (!voices_[i].source) {
+            if (voices_[i].playing) return true;
+            continue;
+        }
+        MakeCurrent();
+        ALint state = AL_STOPPED;
+        Al().alGetSourcei(voices_[i].source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING || state == AL_PAUSED) return true;
+    }
+    return false;
+}
+
+void AudioDevice::ApplyMixerState() {
     if (output_ != AudioOutput::Device || !al_) return;
+    const bool stop = paused_ || resting_;
+    if (stop == mixerStopped_) return;
+    mixerStopped_ = stop;
+    const bool paused = stop;
     // The device's own pause stops its mixer and its thread; without that extension every playing
     // voice is paused and later resumed one by one.
     const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";

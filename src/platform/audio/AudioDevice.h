@@ -98,6 +98,16 @@ class AudioDevice {
     // go on from there on resume. Loopback output is mixed only when asked, so it needs nothing.
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
+    // ---- resting (nothing sounds) ----
+    // A resting device stops its mixer as a paused one does, so that silence costs nothing (a
+    // browser's audio context is suspended); the next Play wakes it first. Only the Device output
+    // rests; Loopback and Silent ignore it.
+    void SetResting(bool resting);
+    bool resting() const { return resting_; }
+    // Whether the mixer runs now: not paused, not resting (always false for Loopback and Silent).
+    bool mixing() const { return output_ == AudioOutput::Device && al_ && !mixerStopped_; }
+    // Whether any voice is playing (sounding or paused part-way).
+    bool AnyPlaying() const;
 
     // ---- moving the mix on ----
     // Loopback: mixes out.size() / 2 stereo frames into `out` (interleaved float). Silent: writes
@@ -133,11 +143,15 @@ class AudioDevice {
     void CollectBuffers();
     void ApplyParams(const Voice& v);
     void CheckError(const char* what) const;
+    // Stops or restarts the mixer to match paused_ and resting_.
+    void ApplyMixerState();
 
     AudioOutput output_ = AudioOutput::Silent;
     int sampleRate_ = 44100;
     float masterGain_ = 1;
     bool paused_ = false;
+    bool resting_ = false;
+    bool mixerStopped_ = false;
     const OpenAl& Al() const { return *api_; }
 
     const OpenAl* api_ = nullptr;  // the library's entry points; null when silent from the start

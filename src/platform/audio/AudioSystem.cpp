@@ -146,6 +146,10 @@ void AudioSystem::EndFrame(World& world) {
             device_->Stop(v.voice);
             v.owner = {};
         }
+    if (device_->output() == AudioOutput::Device && !paused_) {
+        quietSeconds_ = device_->AnyPlaying() ? 0.0 : quietSeconds_ + world.time().realDeltaTime;
+        device_->SetResting(quietSeconds_ >= kRestAfterSeconds);
+    }
 }
 
 }  // namespace tether

@@ -7,8 +7,9 @@
 // its voice when it is destroyed, and EndFrame also reclaims the voices of any owner whose handle has
 // gone stale. Destroying the system stops every sound.
 //
-// Frame phase: EndFrame (phase 8) moves the silent output's clock on by the frame's real duration and
-// reclaims voices. Everything else is called from components during the frame.
+// Frame phase: EndFrame (phase 8) moves the silent output's clock on by the frame's real duration,
+// reclaims voices, and lets a device with nothing to play rest. Everything else is called from components
+// during the frame.
 //
 // The sound setting (SetEnabled, SetMasterVolume) changes only what is heard: voices keep playing on
 // their clock and every play is still recorded.
@@ -66,6 +67,11 @@ class AudioSystem : public System {
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
 
+    // ---- resting ----
+    // A device that has had nothing to play for this long (real time) rests until the next sound
+    // (AudioDevice::SetResting): an idle mixer, or a browser's running audio context, costs power.
+    static constexpr double kRestAfterSeconds = 2.0;
+
     // ---- recording ----
     const std::vector<PlayRecord>& recording() const { return recording_; }
     void ClearRecording() { recording_.clear(); }
@@ -107,6 +113,7 @@ class AudioSystem : public System {
     bool paused_ = false;
     float masterVolume_ = 1;
     bool warnedPoolFull_ = false;
+    double quietSeconds_ = 0;  // real time since a voice last played
 };
 
 }  // namespace tether

@@ -216,6 +216,14 @@ GlDevice::~GlDevice() {
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
 }
 
+void GlDevice::Abandon() {
+    mesh_ = MeshProgram{};
+    quad_ = QuadProgram{};
+    fbo_ = colorRb_ = depthRb_ = 0;
+    ribbonVao_ = ribbonVbo_ = quadVao_ = quadVbo_ = whiteTexture_ = 0;
+    ribbonCapacity_ = quadCapacity_ = 0;
+}
+
 bool GlDevice::EnsureVirtualScreen() {
     if (fbo_) return true;
     glGenFramebuffers(1, &fbo_);
@@ -253,20 +261,26 @@ bool GlDevice::BeginFrame(const FrameTarget& target, const Color& clear, const M
         glClearColor(clear.r, clear.g, clear.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
-        // The window at its own size: black bars, then the virtual screen's place cleared to the camera's
+        // The window at its own size: the bars, then the virtual screen's place cleared to the camera's
         // colour. Every pass maps virtual coordinates into that place through the viewport.
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, target.width, target.height);
-        glClearColor(0, 0, 0, 1);
+        if (target.barsInClearColor) {
+            glClearColor(clear.r, clear.g, clear.b, 1.0f);
+        } else {
+            glClearColor(0, 0, 0, 1);
+        }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const Letterbox box = ComputeLetterbox(target.width, target.height);
         if (box.width <= 0 || box.height <= 0) return false;
         glViewport(box.x, box.y, box.width, box.height);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(box.x, box.y, box.width, box.height);
-        glClearColor(clear.r, clear.g, clear.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
+        if (!target.barsInClearColor) {  // otherwise the whole window already has the camera's colour
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(box.x, box.y, box.width, box.height);
+            glClearColor(clear.r, clear.g, clear.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
     }
     // Destination alpha stays 1 under blending, so read-back and presentation see an opaque image.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -438,7 +452,7 @@ void GlDevice::ReadVirtualScreen(std::vector<uint8_t>& rgba) {
 
 bool GlDevice::UploadTexture(Texture& texture, int width, int height, const uint8_t* rgba) {
     if (width <= 0 || height <= 0 || !rgba) return false;
-    if (!texture.glName_) {
+    if (!texture.glName_ || texture.device_.Get() != this) {  // none yet, or one of a device that is gone
         glGenTextures(1, &texture.glName_);
         texture.device_ = this;
     }

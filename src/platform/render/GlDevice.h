@@ -48,10 +48,11 @@ public:
     // Where a frame goes: the window's default framebuffer of width x height pixels, or the virtual screen.
     struct FrameTarget {
         bool virtualScreen = false;
-        int width = 0, height = 0;  // the window's drawable size
+        int width = 0, height = 0;      // the window's drawable size
+        bool barsInClearColor = false;  // the window's letterbox bars: black, or the clear colour
     };
-    // Binds the target, clears it (bars black in a window), and sets the camera for the passes that
-    // follow. False when there is nothing to draw into (a zero-sized window, no framebuffer).
+    // Binds the target, clears it (a window's bars black unless asked otherwise), and sets the camera for the
+    // passes that follow. False when there is nothing to draw into (a zero-sized window, no framebuffer).
     bool BeginFrame(const FrameTarget& target, const Color& clear, const Mat4& view, const Mat4& projection,
                     const LightingState& light);
 
@@ -83,6 +84,10 @@ public:
     void ReleaseMesh(GpuMesh& gpu);
 
     int drawCallCount() const { return drawCalls_; }
+
+    // The context lost every object: forgets the device's own GL names, so that destroying it deletes
+    // nothing (deleting names of a lost context is an error on a context made anew).
+    void Abandon();
 
 private:
     // The shared quad pass: blended, no depth writes; depth-tested in the world, on top on the screen.

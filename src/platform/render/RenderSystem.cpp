@@ -238,7 +238,8 @@ void RenderSystem::Render(World& world) {
             hasLastDrawn_ = true;
             redrawRequested_ = false;
             virtualCurrent_ = false;
-            if (window_) DrawTo(GlDevice::FrameTarget{false, drawableWidth_, drawableHeight_});
+            if (window_)
+                DrawTo(GlDevice::FrameTarget{false, drawableWidth_, drawableHeight_, barsInClearColor});
             drewFrame_ = true;
         }
         if (!captures_.empty()) {
@@ -539,6 +540,30 @@ void RenderSystem::EnsureVirtualCurrent() {
 
 void RenderSystem::RequestRedraw() {
     redrawRequested_ = true;
+}
+
+bool RenderSystem::RebuildDevice() {
+    if (!window_) return false;
+    window_->MakeCurrent();
+    // The old device's GL names mean nothing to the new context: meshes and textures holding them see
+    // their device gone and upload again.
+    if (device_) device_->Abandon();
+    device_.reset();
+    std::string error;
+    device_ = GlDevice::Create(window_->isGles(), &error);
+    if (!device_) {
+        Log::Write("RenderSystem: the graphics context came back but drawing cannot restart: " + error);
+        return false;
+    }
+    virtualCurrent_ = false;
+    RequestRedraw();
+    Log::Info("RenderSystem: graphics rebuilt after the context was lost");
+    return true;
+}
+
+bool RenderSystem::HasPixels(const Texture& texture) const {
+    if (!device_) return texture.width_ > 0;
+    return texture.glName_ != 0 && texture.device_.Get() == device_.get();
 }
 
 void RenderSystem::SaveCaptures() {

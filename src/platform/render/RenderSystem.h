@@ -108,6 +108,9 @@ public:
     LightingState& defaultLighting() { return defaultLighting_; }
     // Cleared to this when there is no main camera.
     Color noCameraColor = Color::Black();
+    // The window's letterbox bars: black, or (a page, whose bars meet the page around it) the camera's
+    // clear colour, so that the picture runs on into them.
+    bool barsInClearColor = false;
 
     // The first active and enabled camera, in creation order, tagged "MainCamera"; null if none.
     Camera* MainCamera() const;
@@ -140,6 +143,14 @@ public:
     float RasterScale() const;
     // Draws the next frame even if nothing in it changed (the window's contents were lost).
     void RequestRedraw();
+    // The GL context lost everything it held and can be drawn into again (a browser's WebGL context
+    // restored): the device is made afresh, meshes and textures go up again when next drawn (texture
+    // owners see HasPixels turn false), and the next frame is drawn. False, with drawing off, when the
+    // device cannot be made.
+    bool RebuildDevice();
+    // Whether `texture` holds pixels on the device drawn with now: false once the device it was
+    // uploaded to has been replaced (its owner uploads it again). Headless: whether it was uploaded.
+    bool HasPixels(const Texture& texture) const;
 
     const RenderStats& stats() const { return stats_; }
 

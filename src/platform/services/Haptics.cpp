@@ -52,7 +52,9 @@ void Haptics::Play(HapticPulse pulse) {
     Log::Info(enabled_ ? info.line : info.lineOff);
     if (pulses_.size() >= kRecordLimit) pulses_.erase(pulses_.begin(), pulses_.begin() + kRecordLimit / 2);
     pulses_.push_back({pulse, enabled_});
-    if (enabled_) Rumble(pulse);
+    if (!enabled_) return;
+    Rumble(pulse);
+    if (vibrator_) vibrator_(pulse);
 }
 
 void Haptics::EndFrame(World& world) {

@@ -15,6 +15,7 @@
 //   world.GetSystem<Haptics>(). Its only per-frame work: starting the controller subsystem once, late
 //   (StartControllersAfter), so that opening a window does not wait for it.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +65,9 @@ class Haptics : public System {
     void ClearRecord() { pulses_.clear(); }
     // Rumbles actually handed to a controller since construction.
     int rumblesSent() const { return rumblesSent_; }
+    // A device of the host's own that felt pulses also go to (a phone's vibration motor, which a
+    // browser reaches through its page); called only for pulses the player has not switched off.
+    void SetVibrator(std::function<void(HapticPulse)> vibrator) { vibrator_ = std::move(vibrator); }
 
     // Window runs: starts SDL's game controller subsystem at the end of frame `frame` (its device scan
     // and D-Bus probe would otherwise delay the first frame). Pulses before then are not felt.
@@ -79,6 +83,7 @@ class Haptics : public System {
     std::vector<HapticRecord> pulses_;
     _SDL_GameController* controller_ = nullptr;
     int rumblesSent_ = 0;
+    std::function<void(HapticPulse)> vibrator_;
     bool enabled_ = true;
     static constexpr uint64_t kNoControllers = UINT64_MAX;
     uint64_t controllersFrame_ = kNoControllers;

@@ -100,11 +100,15 @@ const Texture* ShapeTextures::Get(RenderSystem& render, ImageShape shape, Vec2 s
                   int(std::lround(std::max(0.0f, cornerRadius))),
                   int(std::lround(std::max(0.0f, outlineWidth)))};
     if (key.width <= 0 || key.height <= 0) return nullptr;
-    for (Entry& e : entries_)
-        if (e.key == key) {
-            e.lastUsed = frame;
-            return e.ok ? e.texture.get() : nullptr;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (!(it->key == key)) continue;
+        if (it->ok && !render.HasPixels(*it->texture)) {  // uploaded to a device since replaced
+            entries_.erase(it);
+            break;
         }
+        it->lastUsed = frame;
+        return it->ok ? it->texture.get() : nullptr;
+    }
     const Vec2 px{float(key.width), float(key.height)};
     pixels_.resize(size_t(key.width) * size_t(key.height));
     // Rows top first, as textures are stored; byte order R, G, B, A.

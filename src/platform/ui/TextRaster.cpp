@@ -207,7 +207,9 @@ std::string TextRaster::Wrap(Font& font, std::string_view text, int pixelSize, i
 
 const Texture* TextRaster::Update(RenderSystem& render, Font& font, const std::string& text, int pixelSize,
                                   LineAlignment align) {
-    if (valid_ && content_ == text && font_ == &font && size_ == pixelSize && align_ == align)
+    // A label's pixels also go when the device they were uploaded to is replaced (a lost GL context).
+    if (valid_ && content_ == text && font_ == &font && size_ == pixelSize && align_ == align &&
+        (!drawable_ || render.HasPixels(*texture_)))
         return drawable_ ? texture_.get() : nullptr;
     content_ = text;  // reuses the string's storage once it is large enough
     font_ = &font;

@@ -322,7 +322,7 @@ void UiFlowKit::Build() {
     game->Stretch();
     gameScreen_ = &game->gameObject();
     RectTransform* settings = CreateUiObject(w, "Settings", &game->transform());
-    settings->Place({0, 0}, {style::kScreenMargin, 48},
+    settings->Place({0, 0}, {style::kScreenMargin, 24},
                     {style::kToggleSize * 3 + 2 * 28, style::kToggleSize});
     soundToggle_ = BuildToggle(w, "SoundToggle", &settings->transform(), {0, 0.5f}, nullptr, BuildSoundIcon,
                                soundIcon_, soundStrike_);

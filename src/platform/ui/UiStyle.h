@@ -39,6 +39,6 @@ constexpr float kScreenMargin = 36;
 constexpr float kButtonHeight = 160;
 constexpr float kButtonWidth = 560;
 constexpr float kPanelRadius = 56;
-constexpr float kToggleSize = 116;
+constexpr float kToggleSize = 144;
 
 }  // namespace tether::ui_style

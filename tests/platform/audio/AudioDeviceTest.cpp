@@ -115,6 +115,49 @@ TEST(AudioDevice, PausedVoicesStandStillAndResumeWhereTheyWere) {
     }
 }
 
+// Nothing to play: a device rests (its mixer stopped, as when paused) until a sound wakes it; the app's
+// pause and the rest are separate reasons. Only a real output rests.
+TEST(AudioDevice, ARestingDeviceStopsMixingUntilTheNextSound) {
+    for (AudioOutput output : {AudioOutput::Silent, AudioOutput::Loopback}) {
+        AudioDeviceSettings s;
+        s.output = output;
+        s.loopbackSampleRate = kRate;
+        auto device = AudioDevice::Open(s);
+        device->SetResting(true);
+        EXPECT_FALSE(device->resting()) << (output == AudioOutput::Silent ? "silent" : "loopback");
+        EXPECT_FALSE(device->mixing());
+    }
+    AudioDeviceSettings s;
+    s.output = AudioOutput::Device;
+    auto device = AudioDevice::Open(s);
+    ASSERT_EQ(device->output(), AudioOutput::Device);
+    EXPECT_TRUE(device->mixing());
+    const VoiceId v = device->CreateVoice();
+    EXPECT_FALSE(device->AnyPlaying());
+    device->SetResting(true);
+    EXPECT_TRUE(device->resting());
+    EXPECT_FALSE(device->mixing());
+
+    VoiceParams looping;
+    looping.loop = true;
+    device->Play(v, SineClip("tone", 440, 1.0), looping);
+    EXPECT_FALSE(device->resting()) << "a sound wakes the device";
+    EXPECT_TRUE(device->mixing());
+    EXPECT_TRUE(device->AnyPlaying());
+    for (int i = 0; i < 200 && device->PlaybackPosition(v) <= 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(device->PlaybackPosition(v), 0.0) << "and it is heard";
+
+    device->SetPaused(true);
+    device->SetResting(true);
+    device->SetResting(false);
+    EXPECT_FALSE(device->mixing()) << "still paused";
+    device->SetPaused(false);
+    EXPECT_TRUE(device->mixing());
+    device->Stop(v);
+    EXPECT_FALSE(device->AnyPlaying());
+}
+
 TEST(AudioDevice, PitchScalesTheFrequencyHeard) {
     auto device = OpenLoopback();
     ASSERT_EQ(device->output(), AudioOutput::Loopback);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "AudioTestSupport.h"
@@ -354,3 +356,42 @@ TEST(AudioSourceFields, DeclaredForDataFilesAndCopiedWithTemplates) {
 }
 
 }  // namespace
+
+namespace tether {
+namespace {
+
+// A real output with nothing to play rests after a couple of seconds of real time; a sound wakes it,
+// and it rests again once that sound has ended. The app's pause leaves the rest alone.
+TEST(AudioSystemRest, ADeviceWithNothingToPlayRestsAndASoundWakesIt) {
+    World world;
+    AudioDeviceSettings s;
+    s.output = AudioOutput::Device;
+    auto* audio = world.AddSystem(std::make_unique<AudioSystem>(s));
+    ASSERT_EQ(audio->device().output(), AudioOutput::Device);
+    auto seconds = [&](double t) {
+        for (int i = 0; i < int(t * 10 + 0.5); ++i) world.Step(0.1);
+    };
+    seconds(AudioSystem::kRestAfterSeconds - 0.3);
+    EXPECT_TRUE(audio->device().mixing()) << "not quiet for long enough yet";
+    seconds(0.5);
+    EXPECT_TRUE(audio->device().resting());
+
+    GameObject* object = world.CreateObject("Source");
+    audio->PlayOneShot(object->handle(), test::SineClip("blip", 440, 0.3), {});
+    EXPECT_TRUE(audio->device().mixing()) << "the sound wakes the device at once";
+    seconds(1.0);
+    EXPECT_TRUE(audio->device().mixing()) << "playing (the device's clock is the wall's)";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the sound ends
+    seconds(AudioSystem::kRestAfterSeconds - 0.5);
+    EXPECT_TRUE(audio->device().mixing()) << "quiet since the sound ended, but not for long enough";
+    seconds(1.5);
+    EXPECT_TRUE(audio->device().resting());
+
+    audio->SetPaused(true);
+    EXPECT_FALSE(audio->device().mixing());
+    audio->SetPaused(false);
+    EXPECT_FALSE(audio->device().mixing()) << "back from the pause, still nothing to play";
+}
+
+}  // namespace
+}  // namespace tether

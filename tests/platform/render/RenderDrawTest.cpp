@@ -355,6 +355,29 @@ TEST_F(GlSceneTest, AStillFrameIsNotDrawnAgainAndEveryVisibleChangeIsDrawn) {
     EXPECT_TRUE(Near(At(150, 150), {0, 0, 0}, 1)) << "the textured quad with its latest pixels";
 }
 
+// The context lost every object and came back: the rebuilt device uploads meshes and textures again,
+// and the frame reads back as it was; a texture uploaded to the old device says it has no pixels now.
+TEST_F(GlSceneTest, ARebuiltDeviceDrawsTheSameFrameAgain) {
+    Box("Box", {0, 0, 0}, unlitRed);
+    const uint8_t green[] = {0, 255, 0, 255};
+    Texture texture;
+    ASSERT_TRUE(rs->UploadTexture(texture, 1, 1, green));
+    EXPECT_TRUE(rs->HasPixels(texture));
+    rs->SubmitOverlayRect({100, 100}, {200, 200}, Color::White(), &texture);
+    Frame();
+    const std::vector<uint8_t> before = pixels;
+    ASSERT_TRUE(Near(At(150, 150), {0, 255, 0}, 1));
+
+    ASSERT_TRUE(rs->RebuildDevice());
+    EXPECT_FALSE(rs->HasPixels(texture)) << "its pixels were on the old device";
+    ASSERT_TRUE(rs->UploadTexture(texture, 1, 1, green));
+    EXPECT_TRUE(rs->HasPixels(texture));
+    rs->SubmitOverlayRect({100, 100}, {200, 200}, Color::White(), &texture);
+    Frame();
+    EXPECT_TRUE(rs->stats().drawn);
+    EXPECT_TRUE(pixels == before) << "the box (its mesh uploaded again) and the quad, as before";
+}
+
 // The window is drawn at its own size; captures and read-back stay the 1080 x 1920 virtual screen.
 TEST_F(GlSceneTest, AWindowOfAnotherShapeStillCapturesTheWholeVirtualScreen) {
     Box("Box", {0, 0, 0}, unlitRed);

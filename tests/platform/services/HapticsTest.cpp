@@ -53,6 +53,23 @@ TEST(HapticsTest, SwitchedOffPulsesAreStillRecordedButNotFelt) {
     EXPECT_EQ(log.lines, lines);
 }
 
+// A host's own motor (a phone's, through its browser) gets the felt pulses only, in order.
+TEST(HapticsTest, TheVibratorGetsFeltPulsesOnly) {
+    Haptics haptics;
+    std::vector<HapticPulse> vibrated;
+    haptics.Success();  // before there is a vibrator: nothing to send it to
+    haptics.SetVibrator([&](HapticPulse p) { vibrated.push_back(p); });
+    haptics.MediumImpact();
+    haptics.SetEnabled(false);
+    haptics.Failure();
+    haptics.SetEnabled(true);
+    haptics.Failure();
+    haptics.LightImpact();
+    const std::vector<HapticPulse> expected = {P::MediumImpact, P::Failure, P::LightImpact};
+    EXPECT_EQ(vibrated, expected);
+    EXPECT_EQ(haptics.pulses().size(), 5u) << "every pulse is still recorded";
+}
+
 TEST(HapticsTest, RecordStaysBoundedAndKeepsTheNewestPulses) {
     Log::SetEchoToStderr(false);
     Haptics haptics;

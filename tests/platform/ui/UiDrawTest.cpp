@@ -197,6 +197,32 @@ TEST_F(UiDrawTest, ALabelOnAButtonIsDrawnAndRasterisedOnlyWhenItChanges) {
     EXPECT_EQ(CountBright(340, 860, 740, 1060, 200), 0);
 }
 
+// A GL context that lost everything (a browser's WebGL context lost and restored): once the device is
+// rebuilt, labels and shape masks go up again and the next frame is the picture it was.
+TEST_F(UiDrawTest, AfterTheDeviceIsRebuiltLabelsAndShapesAreUploadedAgain) {
+    Button* button = CreateButton(world, "Go", &canvas->transform(), "GO", Color(0, 0, 0.8f), Color::White(),
+                                  {400, 200}, 120);
+    RectOf(*button).Place({0, 0}, {340, 860}, {400, 200});
+    Image* ring = Box("Ring", Color(0, 1, 0), ImageShape::Circle, {440, 1400}, {200, 200});
+    ring->outlineWidth = 20;
+    Text* label = button->transform().GetChild(0)->gameObject().GetComponent<Text>();
+    ASSERT_NE(label, nullptr);
+    Frame();
+    Frame();
+    const std::vector<uint8_t> before = pixels;
+    ASSERT_GT(CountBright(340, 860, 740, 1060, 200), 1500) << "the label is drawn to begin with";
+    ASSERT_EQ(label->raster().rasterCount(), 1);
+
+    ASSERT_TRUE(rs->RebuildDevice());
+    Frame();
+    EXPECT_TRUE(rs->stats().drawn) << "the first frame after a rebuild is drawn";
+    EXPECT_EQ(label->raster().rasterCount(), 2) << "the label's pixels went with the old device";
+    EXPECT_TRUE(pixels == before) << "the same picture as before the context was lost";
+    Frame();
+    EXPECT_FALSE(rs->stats().drawn) << "and then still frames again";
+    EXPECT_EQ(label->raster().rasterCount(), 2);
+}
+
 TEST_F(UiDrawTest, TextIsAlignedInItsRectangle) {
     struct Case {
         TextAlignment alignment;
