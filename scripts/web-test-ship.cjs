@@ -111,7 +111,7 @@ async function main() {
                                   }, 20000).catch((e) => String(e));
       return {context, p, lines, waitForLine, firstFrame, offlineReady};
     };
-    const url = `http://127.0.0.1:${port}/`;
+    const url = `http://127.0.0.1:${port}/?verbose`;
 
     // 2. The manifest, the icons it names, the browser's installability check; the loading screen.
     {
@@ -175,7 +175,7 @@ async function main() {
     {
       const own = await serve(root, 0);
       const counter = countBytes(own);
-      const ownUrl = `http://127.0.0.1:${own.address().port}/`;
+      const ownUrl = `http://127.0.0.1:${own.address().port}/?verbose`;
       const t = await newPage();
       await t.p.goto(ownUrl);
       const drawn = await t.firstFrame();
@@ -219,7 +219,7 @@ async function main() {
       profiles.push(site);
       fs.cpSync(root, site, {recursive: true});
       const own = await serve(site, 0);
-      const ownUrl = `http://127.0.0.1:${own.address().port}/`;
+      const ownUrl = `http://127.0.0.1:${own.address().port}/?verbose`;
       const t = await newPage();
       await t.p.goto(ownUrl);
       await t.firstFrame();

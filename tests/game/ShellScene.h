@@ -43,8 +43,8 @@ struct LevelSetup {
 // board, so that no shape starts inside a holder's trigger.
 inline std::string ShapeObjectText(const std::string& name, bool active, const std::string& holder) {
     return R"({"name": ")" + name + R"(", "tag": "ShapeObject", "active": )" + (active ? "true" : "false") +
-           R"(, "components": [{"type": "Rigidbody"}, {"type": "ShapeObject", "connectedHolder": ")" + holder +
-           R"("}]})";
+           R"(, "components": [{"type": "Rigidbody"}, {"type": "ShapeObject", "connectedHolder": ")" +
+           holder + R"("}]})";
 }
 
 inline std::string HolderText(const std::string& name, int index) {

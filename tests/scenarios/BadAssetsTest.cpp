@@ -107,13 +107,13 @@ const Damage kDamages[] = {
     {"PlanDragsAMissingHandle", "levels/plans/line_07.json", R"("drag": "Base_blue/Handle")",
      R"("drag": "Base_blue/Handel")",
      "assets/levels/plans/line_07.json: step 1: drag: names no object of the level: \"Base_blue/Handel\""},
-    {"PlanTapsWhatIsNoPiece", "levels/plans/level_05.json", R"("tap": "Shapes/Shape_Tee")", R"("tap": "Board")",
-     "assets/levels/plans/level_05.json: step 1: tap: \"Board\" is not a piece"},
+    {"PlanTapsWhatIsNoPiece", "levels/plans/level_05.json", R"("tap": "Shapes/Shape_Tee")",
+     R"("tap": "Board")", "assets/levels/plans/level_05.json: step 1: tap: \"Board\" is not a piece"},
     {"PlanLetsGoOnWhatIsNoEndPoint", "levels/plans/line_04.json", R"("endPoint": "Base_red/EndPoint")",
      R"("endPoint": "Base_red/Torus")",
      "assets/levels/plans/line_04.json: step 2: endPoint: \"Base_red/Torus\" is not an end point"},
-    {"PlanBumpsWhatIsNoKey", "levels/plans/line_13.json", R"("key": "Lock/Keys/Key")", R"("key": "Lock/Keys")",
-     "assets/levels/plans/line_13.json: step 2: key: \"Lock/Keys\" is not a key"},
+    {"PlanBumpsWhatIsNoKey", "levels/plans/line_13.json", R"("key": "Lock/Keys/Key")",
+     R"("key": "Lock/Keys")", "assets/levels/plans/line_13.json: step 2: key: \"Lock/Keys\" is not a key"},
 };
 
 std::string ReadText(const fs::path& p) {
@@ -283,7 +283,8 @@ TEST_P(BrokenLevelTemplate, IsSkippedToTheNextOneThatCanBeBuiltAndTheSaveIsKept)
         game::GameController* gc = game::GameController::Instance.Get();
         ASSERT_NE(gc, nullptr);
         ASSERT_NE(gc->levelText.Get(), nullptr);
-        EXPECT_EQ(gc->levelText->text(), "Level " + std::to_string(broken + 2)) << "the stand-in's own number";
+        EXPECT_EQ(gc->levelText->text(), "Level " + std::to_string(broken + 2))
+            << "the stand-in's own number";
         EXPECT_EQ(gc->movesCount, manager->curLevel->Moves);
         EXPECT_GT(gc->movesCount, 0);
         EXPECT_EQ(game.store().GetInt(game::LevelManager::kLevelKey, -1), broken);

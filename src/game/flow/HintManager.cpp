@@ -35,7 +35,7 @@ constexpr int kTrailDots = 24;
 constexpr float kMarkerSize = 230;
 constexpr float kGhostSize = 110;
 constexpr float kPricePillWidth = 230;
-constexpr float kPriceTextLeft = 58;  // the coin icon and a gap
+constexpr float kPriceTextLeft = 58;    // the coin icon and a gap
 constexpr float kPressSeconds = 0.35f;  // the ghost rests on the ring, then on the end, this long
 constexpr Color kGhostWhite{1, 1, 1, 0.9f};
 constexpr Color kTrailWhite{1, 1, 1, 0.7f};

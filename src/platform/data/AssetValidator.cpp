@@ -58,8 +58,9 @@ int ValidateAssets(const std::string& assetsDir, const TypeRegistry& types, cons
         const std::string folder = rel.substr(0, slash);
         const auto& skip = sources.project.skipFolders;
         // A skipped folder may be nested ("levels/plans"): everything below it is skipped.
-        if (std::any_of(skip.begin(), skip.end(),
-                        [&](const std::string& s) { return rel.size() > s.size() && rel.compare(0, s.size(), s) == 0 && rel[s.size()] == '/'; }))
+        if (std::any_of(skip.begin(), skip.end(), [&](const std::string& s) {
+                return rel.size() > s.size() && rel.compare(0, s.size(), s) == 0 && rel[s.size()] == '/';
+            }))
             continue;
         reports.emplace_back();
         if (folder == "scenes" && rel.find('/', slash + 1) == std::string::npos) {

@@ -39,7 +39,8 @@ struct ProjectSettings {
     std::array<std::string, kLayerCount> layers{"Default", "", std::string(kIgnoreRaycastName)};
     std::vector<std::string> tags;
     ProjectPhysics physics;
-    std::vector<std::string> skipFolders;  // relative to assets/ (nested ones too: "levels/plans"); not scenes or templates
+    std::vector<std::string>
+        skipFolders;  // relative to assets/ (nested ones too: "levels/plans"); not scenes or templates
 
     // The layer of that name, or -1.
     int FindLayer(std::string_view name) const;
