@@ -25,6 +25,7 @@ PIECE_HEIGHT = 0.2
 SHAPE_COLORS = {"coral": "#ff6b6b", "teal": "#2ec4b6", "amber": "#ffb703", "violet": "#8e7dff", "sky": "#4cc9f0",
                 "lime": "#90be6d"}
 LOWER_PANEL_Y = -0.75      # the second panel of a two-door hole
+SLOT_PANEL_SINK = 0.01     # how far a slot door's top lies under the board's top
 
 COLORS = {
     # name: (chain colour, lit pillar colour)
@@ -290,7 +291,10 @@ class LineLevel:
         self.model["doors"].append({"name": name, "kind": "trapdoor", "at": (x, z), "size": tuple(size)})
         if cut:
             self.hole(x, z)
-        py = LOWER_PANEL_Y if lower else -PANEL_THICKNESS / 2
+        # A slot door (cut=False) is wider than the slot it closes and also lies under whole board cells:
+        # its top sits a little below theirs so that the two faces never fight for the same depth (the
+        # door's colour striped through the tiles in a window).
+        py = LOWER_PANEL_Y if lower else -PANEL_THICKNESS / 2 - (0 if cut else SLOT_PANEL_SINK)
         ox, oz = open_dir
         drop = 0.45 if not lower else 0.4
         ox, oz = ox * size[0], oz * size[1]
