@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "ShippedLevels.h"
 #include "game/flow/GameController.h"
@@ -72,6 +73,35 @@ TEST(BoardFrame, EveryShippedBoardLiesInsideItsFrameOnScreen) {
                     << corner.y << ")";
         }
     }
+}
+
+// No block or wall of a shipped board runs past the frame's outer edge toward the screen's: a wall
+// laid across the board ends on the frame (where the unseen rim holds the handles back).
+TEST(BoardFrame, EveryBlockAndWallEndsAtTheFramesOuterEdge) {
+    int walls = 0;
+    for (int index = 0; index < int(tether::testing::GameSceneLevels().size()); ++index) {
+        GameFixture game;
+        ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
+        game.Load("Main");
+        game.Step();
+        const GameObject* pit = game.world().Find("LevelManager/Level/Pit");
+        const GameObject* level = game.world().Find("LevelManager/Level");
+        ASSERT_TRUE(pit && level) << "level " << index + 1;
+        const Vec3 frame = pit->GetComponent<MeshRenderer>()->shape.size * 0.5f;
+        for (size_t i = 0; i < level->transform().childCount(); ++i) {
+            const GameObject& obj = level->transform().GetChild(i)->gameObject();
+            const MeshRenderer* mesh = obj.GetComponent<MeshRenderer>();
+            // What stands on the board: blocks, walls and posts (0.9 tall, their middle at 0.45).
+            if (!mesh || mesh->shape.kind != MeshKind::Box ||
+                std::abs(obj.transform().position().y - 0.45f) > 1e-3f)
+                continue;
+            const Vec3 c = obj.transform().position(), half = mesh->shape.size * 0.5f;
+            EXPECT_LE(std::abs(c.x) + half.x, frame.x + 1e-3f) << "level " << index + 1 << ": " << obj.name();
+            EXPECT_LE(std::abs(c.z) + half.z, frame.z + 1e-3f) << "level " << index + 1 << ": " << obj.name();
+            ++walls;
+        }
+    }
+    EXPECT_GE(walls, 30) << "the boards' blocks and walls were found";
 }
 
 // Each burst of the win's confetti starts over the board's tiles, half a tile in from its edges, and

@@ -339,6 +339,18 @@ TEST(Doors, AShutGateHoldsTheHandleBackAndAnOpenOneLetsItThrough) {
     EXPECT_TRUE(Find(game, "Base_red")->GetComponent<ColorBase>()->IsValid());
 }
 
+// line_06: the walls end at the board's frame, and the frame holds a handle back: red dragged out past
+// the right wall's end, over the frame and on toward the screen's edge, cannot go round it.
+TEST(BoardFrameRim, AHandleCannotGoRoundAWallsEndPastTheFrame) {
+    GameFixture game;
+    StartOneLevel(game, "line_06");
+    Transform& red = Find(game, "Base_red/Handle")->transform();
+    Drag(game, {{1.0f, -2.3f}, {2.4f, -0.8f}, {4.6f, -0.2f}, {4.6f, 2.5f}, {1.0f, 2.5f}});
+    EXPECT_LT(red.position().x, 3.6f - 0.25f) << "held inside the frame";
+    EXPECT_LT(red.position().z, 1.0f - 0.25f) << "held below the wall";
+    EXPECT_FALSE(Find(game, "Base_red")->GetComponent<ColorBase>()->IsValid());
+}
+
 // Each line level played badly (over-long drags that break the chain, one per move of the budget)
 // reaches the game-over screen and keeps the level index where it was.
 TEST_P(LineLevelSolution, BadPlaySpendsTheBudgetAndFailsTheLevel) {
