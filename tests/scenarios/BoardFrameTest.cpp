@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "ShippedLevels.h"
 #include "game/flow/GameController.h"
@@ -102,6 +103,55 @@ TEST(BoardFrame, EveryBlockAndWallEndsAtTheFramesOuterEdge) {
         }
     }
     EXPECT_GE(walls, 30) << "the boards' blocks and walls were found";
+}
+
+// The standing boxes of a board (blocks, walls, posts, gates: 0.9 tall, their middle at 0.45), as
+// their extents on the board: x0, x1, z0, z1.
+std::vector<std::array<float, 4>> StandingBoxes(const GameObject& level) {
+    std::vector<MeshRenderer*> meshes;
+    level.GetComponentsInChildren(meshes);
+    std::vector<std::array<float, 4>> out;
+    for (const MeshRenderer* mesh : meshes) {
+        const Vec3 c = mesh->gameObject().transform().position(), half = mesh->shape.size * 0.5f;
+        if (mesh->shape.kind != MeshKind::Box || std::abs(c.y - 0.45f) > 1e-3f ||
+            std::abs(half.y - 0.45f) > 1e-3f)
+            continue;
+        out.push_back({c.x - half.x, c.x + half.x, c.z - half.z, c.z + half.z});
+    }
+    return out;
+}
+
+// Between two standing boxes side by side there is either no gap or one that a handle goes through: a
+// narrow gap (beside a gate, say) would look like a way through and only hold the handle there.
+TEST(BoardFrame, NoGapBetweenWallsIsTooNarrowForAHandle) {
+    constexpr float kHandleWidth = 2 * 0.34f;  // the handle's diameter in play
+    int pairs = 0;
+    for (int index = 0; index < int(tether::testing::GameSceneLevels().size()); ++index) {
+        GameFixture game;
+        ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
+        game.Load("Main");
+        game.Step();
+        const GameObject* level = game.world().Find("LevelManager/Level");
+        ASSERT_NE(level, nullptr);
+        const auto boxes = StandingBoxes(*level);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const auto &a = boxes[i], &b = boxes[j];
+                // Side by side along x (sharing rows), then along z (sharing columns).
+                for (const int axis : {0, 2}) {
+                    const int other = 2 - axis;
+                    const float shared = std::min(a[other + 1], b[other + 1]) - std::max(a[other], b[other]);
+                    if (shared <= 0.1f) continue;
+                    const float gap = std::max(b[axis] - a[axis + 1], a[axis] - b[axis + 1]);
+                    ++pairs;
+                    EXPECT_TRUE(gap <= 1e-3f || gap >= kHandleWidth)
+                        << "level " << index + 1 << ": a gap of " << gap << " between the boxes at x " << a[0]
+                        << ".." << a[1] << ", z " << a[2] << ".." << a[3] << " and x " << b[0] << ".." << b[1]
+                        << ", z " << b[2] << ".." << b[3];
+                }
+            }
+    }
+    EXPECT_GE(pairs, 20) << "walls side by side were found";
 }
 
 // Each burst of the win's confetti starts over the board's tiles, half a tile in from its edges, and

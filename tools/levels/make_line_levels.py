@@ -83,8 +83,8 @@ def level_05():
 
 def level_06():
     lv = LineLevel("line_06", teaches=("gate",), moves=3, tutorial=6, comment="The blue ring opens the gate that the red handle must pass.")
-    # The walls run past the board's sides: no way round them.
-    lv.obstacle("WallLeft", (-2.5, 1.0), (5.0, 0.5))
+    # The walls run from the frame's sides to the gate: no way round them, and no gap beside it.
+    lv.obstacle("WallLeft", (-2.25, 1.0), (5.5, 0.5))
     lv.obstacle("WallRight", (3.25, 1.0), (3.5, 0.5))
     lv.wall_door("Gate", (1.0, 1.0), (1.0, 0.5), "blue", switch_at=(-1.0, -1.5))
     lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(-1, 0))
@@ -159,7 +159,7 @@ def level_11():
 def level_12():
     lv = LineLevel("line_12", teaches=("gate",), moves=3, comment="Blue opens the gate for red; red's ring lets the ball go.")
     lv.obstacle("WallLeft", (-3.0, 0.0), (4.0, 0.5))
-    lv.obstacle("WallRight", (2.75, 0.0), (4.5, 0.5))
+    lv.obstacle("WallRight", (2.5, 0.0), (5.0, 0.5))
     lv.wall_door("Gate", (-0.5, 0.0), (1.0, 0.5), "blue", switch_at=(-2.5, -1.0))
     lv.trapdoor("Door", (-2.5, 3.5), "red", open_dir=(1, 0))
     lv.ball("Ball", (-2.5, 3.5))
@@ -230,7 +230,7 @@ def level_16():
 def level_17():
     lv = LineLevel("line_17", teaches=("gate", "posts"), moves=3,
                    comment="Blue opens the gate; past it red must wrap the post beside the gate to reach its ring.")
-    lv.obstacle("WallLeft", (-2.5, 1.0), (5.0, 0.5))
+    lv.obstacle("WallLeft", (-2.25, 1.0), (5.5, 0.5))
     lv.obstacle("WallRight", (3.25, 1.0), (3.5, 0.5))
     lv.wall_door("Gate", (1.0, 1.0), (1.0, 0.5), "blue", switch_at=(-1.0, -1.5))
     lv.trapdoor("Door", (-2.5, 3.5), "red", open_dir=(1, 0))
@@ -244,7 +244,7 @@ def level_17():
 def level_19():
     lv = LineLevel("line_19", teaches=("gate",), moves=4,
                    comment="Three lines: green opens the gate for blue; red and blue each open a door over the ball.")
-    lv.obstacle("WallLeft", (-3.0, 0.5), (4.0, 0.5))
+    lv.obstacle("WallLeft", (-2.75, 0.5), (4.5, 0.5))
     lv.obstacle("WallRight", (2.75, 0.5), (4.5, 0.5))
     lv.wall_door("Gate", (0.0, 0.5), (1.0, 0.5), "green", switch_at=(-2.5, -1.0))
     lv.trapdoor("DoorRed", (2.5, 3.5), "red", open_dir=(-1, 0))
@@ -343,7 +343,7 @@ def level_24():
 def level_25():
     lv = LineLevel("line_25", teaches=("mixed", "gate"), moves=4,
                    comment="Green opens the gate; red passes it to the ring that opens the door under the bar's slot.")
-    lv.obstacle("WallLeft", (-2.5, 0.0), (5.0, 0.5))
+    lv.obstacle("WallLeft", (-2.25, 0.0), (5.5, 0.5))
     lv.obstacle("WallRight", (3.25, 0.0), (3.5, 0.5))
     lv.wall_door("Gate", (1.0, 0.0), (1.0, 0.5), "green", switch_at=(-1.0, -1.5))
     lv.piece("Bar", (-1.5, 2.5), [(-1, 0), (0, 0), (1, 0)], 1, "violet")
@@ -390,7 +390,7 @@ def level_28():
     lv = LineLevel("line_28", teaches=("mixed", "gate"), moves=4,
                    comment="Green opens the gate; red's line goes through it to the ring that opens the door under "
                            "the bar's slot; the bar drops last.")
-    lv.obstacle("WallLeft", (-3.0, 0.5), (4.0, 0.5))
+    lv.obstacle("WallLeft", (-2.75, 0.5), (4.5, 0.5))
     lv.obstacle("WallRight", (2.75, 0.5), (4.5, 0.5))
     lv.wall_door("Gate", (0.0, 0.5), (1.0, 0.5), "green", switch_at=(1.6, -1.6))
     lv.piece("Bar", (1.5, 2.5), [(0, -1), (0, 0), (0, 1)], 1, "violet")
