@@ -9,6 +9,7 @@
 
 #include "ShippedLevels.h"
 #include "game/flow/GameController.h"
+#include "game/shapes/ShapeObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
@@ -152,6 +153,40 @@ TEST(BoardFrame, NoGapBetweenWallsIsTooNarrowForAHandle) {
             }
     }
     EXPECT_GE(pairs, 20) << "walls side by side were found";
+}
+
+// Every tile of a shape piece starts in the open, clear of the walls and blocks: none of its symbols
+// is hidden under one.
+TEST(BoardFrame, EveryPieceStartsClearOfTheWalls) {
+    int tiles = 0;
+    for (int index = 0; index < int(tether::testing::GameSceneLevels().size()); ++index) {
+        GameFixture game;
+        ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
+        game.Load("Main");
+        game.Step();
+        const GameObject* level = game.world().Find("LevelManager/Level");
+        ASSERT_NE(level, nullptr);
+        const auto boxes = StandingBoxes(*level);
+        std::vector<game::ShapeObject*> pieces;
+        game.world().FindObjectsOfType(pieces);
+        for (const game::ShapeObject* piece : pieces) {
+            std::vector<MeshRenderer*> meshes;
+            piece->gameObject().GetComponentsInChildren(meshes);
+            for (const MeshRenderer* mesh : meshes) {
+                if (mesh->shape.kind != MeshKind::Box) continue;
+                const Vec3 c = mesh->gameObject().transform().position();
+                const float half = std::max(mesh->shape.size.x, mesh->shape.size.z) * 0.5f;
+                ++tiles;
+                for (const auto& b : boxes)
+                    EXPECT_FALSE(c.x + half > b[0] + 1e-3f && c.x - half < b[1] - 1e-3f &&
+                                 c.z + half > b[2] + 1e-3f && c.z - half < b[3] - 1e-3f)
+                        << "level " << index + 1 << ": " << piece->gameObject().name() << "/"
+                        << mesh->gameObject().name() << " at (" << c.x << ", " << c.z
+                        << ") lies under a wall";
+            }
+        }
+    }
+    EXPECT_GE(tiles, 50) << "the pieces' tiles were found";
 }
 
 // Each burst of the win's confetti starts over the board's tiles, half a tile in from its edges, and

@@ -134,8 +134,10 @@ def level_09():
 
 def level_10():
     lv = LineLevel("line_10", teaches=("mixed",), moves=3, comment="The bar blocks the gap: turn it away, then pull the line through.")
-    lv.obstacle("WallLeft", (-2.75, 0.5), (4.5, 0.5))
-    lv.obstacle("WallRight", (3.25, 0.5), (3.5, 0.5))
+    # The gap is as wide as the bar lying across it and a little more: the bar's end cells (and their
+    # symbols) lie clear of the walls, too close to them for a handle to pass.
+    lv.obstacle("WallLeft", (-3.0, 0.5), (4.0, 0.5))
+    lv.obstacle("WallRight", (3.5, 0.5), (3.0, 0.5))
     lv.piece("Bar", (0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "lime", counts=False)
     lv.trapdoor("Door", (0.5, 3.5), "blue", open_dir=(-1, 0))
     lv.ball("Ball", (0.5, 3.5))
@@ -331,8 +333,10 @@ def level_24():
     lv = LineLevel("line_24", teaches=("mixed",), moves=4,
                    comment="The bar blocks the gap and drops when turned; the line through the gap opens the door "
                            "under the ell's slot; the ell drops last.")
-    lv.obstacle("WallLeft", (-3.25, 0.5), (3.5, 0.5))
-    lv.obstacle("WallRight", (2.75, 0.5), (4.5, 0.5))
+    # The gap holds the bar lying across it and the ell's arm beside it, both clear of the walls and too
+    # close to them (and to each other) for a handle.
+    lv.obstacle("WallLeft", (-3.5, 0.5), (3.0, 0.5))
+    lv.obstacle("WallRight", (3.5, 0.5), (3.0, 0.5))
     lv.piece("Bar", (-0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "sky")
     lv.piece("Ell", (1.5, 2.5), [(0, 0), (-1, 0), (-2, 0), (0, 1)], 1, "coral")
     lv.trapdoor("SlotDoor", (0.5, 3.0), "green", open_dir=(0, -1), size=(3, 2), cut=False, switch_at=(-2.4, 1.3))
@@ -374,8 +378,9 @@ def level_27():
     lv = LineLevel("line_27", teaches=("mixed",), moves=4,
                    comment="Two doors over the ball: blue's line through the gap, once the bar has dropped out of it; "
                            "red's round the far side so that it does not cross blue's.")
-    lv.obstacle("WallLeft", (-2.75, 0.5), (4.5, 0.5))
-    lv.obstacle("WallRight", (3.25, 0.5), (3.5, 0.5))
+    # As on line_10: the bar lying across the gap is clear of the walls, too close to them for a handle.
+    lv.obstacle("WallLeft", (-3.0, 0.5), (4.0, 0.5))
+    lv.obstacle("WallRight", (3.5, 0.5), (3.0, 0.5))
     lv.piece("Bar", (0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "amber", counts=False)
     lv.trapdoor("DoorBlue", (-2.5, 3.5), "blue", open_dir=(1, 0))
     lv.trapdoor("DoorRed", (-2.5, 3.5), "red", open_dir=(0, -1), lower=True)
