@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ShippedLevels.h"
@@ -77,33 +78,19 @@ TEST(BoardFrame, EveryShippedBoardLiesInsideItsFrameOnScreen) {
     }
 }
 
-// No block or wall of a shipped board runs past the frame's outer edge toward the screen's: a wall
-// laid across the board ends on the frame (where the unseen rim holds the handles back).
-TEST(BoardFrame, EveryBlockAndWallEndsAtTheFramesOuterEdge) {
-    int walls = 0;
+// Loads each level of the game scene as the game plays it and hands `check` the game, the level's
+// object and its number (from 1).
+template <typename Check>
+void ForEachShippedLevel(Check&& check) {
     for (int index = 0; index < int(tether::testing::GameSceneLevels().size()); ++index) {
         GameFixture game;
         ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
         game.Load("Main");
         game.Step();
-        const GameObject* pit = game.world().Find("LevelManager/Level/Pit");
         const GameObject* level = game.world().Find("LevelManager/Level");
-        ASSERT_TRUE(pit && level) << "level " << index + 1;
-        const Vec3 frame = pit->GetComponent<MeshRenderer>()->shape.size * 0.5f;
-        for (size_t i = 0; i < level->transform().childCount(); ++i) {
-            const GameObject& obj = level->transform().GetChild(i)->gameObject();
-            const MeshRenderer* mesh = obj.GetComponent<MeshRenderer>();
-            // What stands on the board: blocks, walls and posts (0.9 tall, their middle at 0.45).
-            if (!mesh || mesh->shape.kind != MeshKind::Box ||
-                std::abs(obj.transform().position().y - 0.45f) > 1e-3f)
-                continue;
-            const Vec3 c = obj.transform().position(), half = mesh->shape.size * 0.5f;
-            EXPECT_LE(std::abs(c.x) + half.x, frame.x + 1e-3f) << "level " << index + 1 << ": " << obj.name();
-            EXPECT_LE(std::abs(c.z) + half.z, frame.z + 1e-3f) << "level " << index + 1 << ": " << obj.name();
-            ++walls;
-        }
+        ASSERT_NE(level, nullptr) << "level " << index + 1;
+        check(game, *level, index + 1);
     }
-    EXPECT_GE(walls, 30) << "the boards' blocks and walls were found";
 }
 
 // The standing boxes of a board (blocks, walls, posts, gates: 0.9 tall, their middle at 0.45), as
@@ -122,19 +109,36 @@ std::vector<std::array<float, 4>> StandingBoxes(const GameObject& level) {
     return out;
 }
 
+std::string Describe(const std::array<float, 4>& b) {
+    return "x " + std::to_string(b[0]) + ".." + std::to_string(b[1]) + ", z " + std::to_string(b[2]) + ".." +
+           std::to_string(b[3]);
+}
+
+// No block or wall of a shipped board runs past the frame's outer edge toward the screen's: a wall
+// laid across the board ends on the frame (where the unseen rim holds the handles back).
+TEST(BoardFrame, EveryBlockAndWallEndsAtTheFramesOuterEdge) {
+    size_t walls = 0;
+    ForEachShippedLevel([&](GameFixture& game, const GameObject& level, int number) {
+        const GameObject* pit = game.world().Find("LevelManager/Level/Pit");
+        ASSERT_NE(pit, nullptr) << "level " << number;
+        const Vec3 frame = pit->GetComponent<MeshRenderer>()->shape.size * 0.5f;
+        const auto boxes = StandingBoxes(level);
+        for (const auto& b : boxes)
+            EXPECT_TRUE(b[0] >= -frame.x - 1e-3f && b[1] <= frame.x + 1e-3f && b[2] >= -frame.z - 1e-3f &&
+                        b[3] <= frame.z + 1e-3f)
+                << "level " << number << ": the box at " << Describe(b) << " runs past the frame";
+        walls += boxes.size();
+    });
+    EXPECT_GE(walls, 30u) << "the boards' blocks and walls were found";
+}
+
 // Between two standing boxes side by side there is either no gap or one that a handle goes through: a
 // narrow gap (beside a gate, say) would look like a way through and only hold the handle there.
 TEST(BoardFrame, NoGapBetweenWallsIsTooNarrowForAHandle) {
     constexpr float kHandleWidth = 2 * 0.34f;  // the handle's diameter in play
     int pairs = 0;
-    for (int index = 0; index < int(tether::testing::GameSceneLevels().size()); ++index) {
-        GameFixture game;
-        ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
-        game.Load("Main");
-        game.Step();
-        const GameObject* level = game.world().Find("LevelManager/Level");
-        ASSERT_NE(level, nullptr);
-        const auto boxes = StandingBoxes(*level);
+    ForEachShippedLevel([&](GameFixture&, const GameObject& level, int number) {
+        const auto boxes = StandingBoxes(level);
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
                 const auto &a = boxes[i], &b = boxes[j];
@@ -146,12 +150,11 @@ TEST(BoardFrame, NoGapBetweenWallsIsTooNarrowForAHandle) {
                     const float gap = std::max(b[axis] - a[axis + 1], a[axis] - b[axis + 1]);
                     ++pairs;
                     EXPECT_TRUE(gap <= 1e-3f || gap >= kHandleWidth)
-                        << "level " << index + 1 << ": a gap of " << gap << " between the boxes at x " << a[0]
-                        << ".." << a[1] << ", z " << a[2] << ".." << a[3] << " and x " << b[0] << ".." << b[1]
-                        << ", z " << b[2] << ".." << b[3];
+                        << "level " << number << ": a gap of " << gap << " between the boxes at "
+                        << Describe(a) << " and " << Describe(b);
                 }
             }
-    }
+    });
     EXPECT_GE(pairs, 20) << "walls side by side were found";
 }
 
@@ -159,14 +162,8 @@ TEST(BoardFrame, NoGapBetweenWallsIsTooNarrowForAHandle) {
 // is hidden under one.
 TEST(BoardFrame, EveryPieceStartsClearOfTheWalls) {
     int tiles = 0;
-    for (int index = 0; index < int(tether::testing::GameSceneLevels().size()); ++index) {
-        GameFixture game;
-        ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
-        game.Load("Main");
-        game.Step();
-        const GameObject* level = game.world().Find("LevelManager/Level");
-        ASSERT_NE(level, nullptr);
-        const auto boxes = StandingBoxes(*level);
+    ForEachShippedLevel([&](GameFixture& game, const GameObject& level, int number) {
+        const auto boxes = StandingBoxes(level);
         std::vector<game::ShapeObject*> pieces;
         game.world().FindObjectsOfType(pieces);
         for (const game::ShapeObject* piece : pieces) {
@@ -180,12 +177,12 @@ TEST(BoardFrame, EveryPieceStartsClearOfTheWalls) {
                 for (const auto& b : boxes)
                     EXPECT_FALSE(c.x + half > b[0] + 1e-3f && c.x - half < b[1] - 1e-3f &&
                                  c.z + half > b[2] + 1e-3f && c.z - half < b[3] - 1e-3f)
-                        << "level " << index + 1 << ": " << piece->gameObject().name() << "/"
+                        << "level " << number << ": " << piece->gameObject().name() << "/"
                         << mesh->gameObject().name() << " at (" << c.x << ", " << c.z
-                        << ") lies under a wall";
+                        << ") lies under the box at " << Describe(b);
             }
         }
-    }
+    });
     EXPECT_GE(tiles, 50) << "the pieces' tiles were found";
 }
 

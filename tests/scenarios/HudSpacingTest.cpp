@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ShippedLevels.h"
+#include "TextInk.h"
 #include "game/flow/LevelManager.h"
 #include "platform/core/DataCheck.h"
 #include "platform/ui/RectTransform.h"
@@ -36,16 +37,7 @@ UiRect InkOf(const Text& text, Font& font) {
     EXPECT_TRUE(TextRaster::Rasterise(font, text.text(), pixels, LineAlignment::Center, image));
     const Vec2 texels(float(image.width), float(image.height));
     const UiRect at = TextScreenRect(text, text.GetComponent<RectTransform>()->Layout(), texels, pixels, 1);
-    int x0 = image.width, x1 = -1, y0 = image.height, y1 = -1;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (image.Alpha(x, y) > 0) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
-            }
-    const Vec2 perTexel = at.size() / texels;
-    return {{at.min.x + float(x0) * perTexel.x, at.max.y - float(y1 + 1) * perTexel.y},
-            {at.min.x + float(x1 + 1) * perTexel.x, at.max.y - float(y0) * perTexel.y}};
+    return tether::testing::InkRect(image, at);
 }
 
 // The room left between `left` and `right` along the row; unbounded when they share no rows.
