@@ -50,7 +50,7 @@ const Damage kDamages[] = {
     {"HugeConfettiCount", "scenes/Main.json", R"re(("ConfettiLeft"[\s\S]*?"count": )\d+)re",
      R"re($1 2000000000)re",
      "assets/scenes/Main.json: Confetti/ConfettiLeft: count: must be between 0 and 10000"},
-    {"NegativeFontSize", "scenes/Main.json", R"("fontSize": 72)", R"("fontSize": -72)",
+    {"NegativeFontSize", "scenes/Main.json", R"("fontSize": 64)", R"("fontSize": -64)",
      "assets/scenes/Main.json: GameplayCanvas/LevelText: fontSize: must be between 1 and 512"},
     {"HugeFontSize", "scenes/Main.json", R"("fontSize": 112)", R"("fontSize": 1000000)",
      "assets/scenes/Main.json: GameplayCanvas/MovesPanel/MovesText: fontSize: must be between 1 and 512"},

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "ShippedLevels.h"
 #include "game/flow/GameController.h"
+#include "game/shapes/ShapeObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
@@ -72,6 +76,114 @@ TEST(BoardFrame, EveryShippedBoardLiesInsideItsFrameOnScreen) {
                     << corner.y << ")";
         }
     }
+}
+
+// Loads each level of the game scene as the game plays it and hands `check` the game, the level's
+// object and its number (from 1).
+template <typename Check>
+void ForEachShippedLevel(Check&& check) {
+    for (int index = 0; index < int(tether::testing::GameSceneLevels().size()); ++index) {
+        GameFixture game;
+        ASSERT_TRUE(game.store().SetInt("LEVEL", index).ok());
+        game.Load("Main");
+        game.Step();
+        const GameObject* level = game.world().Find("LevelManager/Level");
+        ASSERT_NE(level, nullptr) << "level " << index + 1;
+        check(game, *level, index + 1);
+    }
+}
+
+// The standing boxes of a board (blocks, walls, posts, gates: 0.9 tall, their middle at 0.45), as
+// their extents on the board: x0, x1, z0, z1.
+std::vector<std::array<float, 4>> StandingBoxes(const GameObject& level) {
+    std::vector<MeshRenderer*> meshes;
+    level.GetComponentsInChildren(meshes);
+    std::vector<std::array<float, 4>> out;
+    for (const MeshRenderer* mesh : meshes) {
+        const Vec3 c = mesh->gameObject().transform().position(), half = mesh->shape.size * 0.5f;
+        if (mesh->shape.kind != MeshKind::Box || std::abs(c.y - 0.45f) > 1e-3f ||
+            std::abs(half.y - 0.45f) > 1e-3f)
+            continue;
+        out.push_back({c.x - half.x, c.x + half.x, c.z - half.z, c.z + half.z});
+    }
+    return out;
+}
+
+std::string Describe(const std::array<float, 4>& b) {
+    return "x " + std::to_string(b[0]) + ".." + std::to_string(b[1]) + ", z " + std::to_string(b[2]) + ".." +
+           std::to_string(b[3]);
+}
+
+// No block or wall of a shipped board runs past the frame's outer edge toward the screen's: a wall
+// laid across the board ends on the frame (where the unseen rim holds the handles back).
+TEST(BoardFrame, EveryBlockAndWallEndsAtTheFramesOuterEdge) {
+    size_t walls = 0;
+    ForEachShippedLevel([&](GameFixture& game, const GameObject& level, int number) {
+        const GameObject* pit = game.world().Find("LevelManager/Level/Pit");
+        ASSERT_NE(pit, nullptr) << "level " << number;
+        const Vec3 frame = pit->GetComponent<MeshRenderer>()->shape.size * 0.5f;
+        const auto boxes = StandingBoxes(level);
+        for (const auto& b : boxes)
+            EXPECT_TRUE(b[0] >= -frame.x - 1e-3f && b[1] <= frame.x + 1e-3f && b[2] >= -frame.z - 1e-3f &&
+                        b[3] <= frame.z + 1e-3f)
+                << "level " << number << ": the box at " << Describe(b) << " runs past the frame";
+        walls += boxes.size();
+    });
+    EXPECT_GE(walls, 30u) << "the boards' blocks and walls were found";
+}
+
+// Between two standing boxes side by side there is either no gap or one that a handle goes through: a
+// narrow gap (beside a gate, say) would look like a way through and only hold the handle there.
+TEST(BoardFrame, NoGapBetweenWallsIsTooNarrowForAHandle) {
+    constexpr float kHandleWidth = 2 * 0.34f;  // the handle's diameter in play
+    int pairs = 0;
+    ForEachShippedLevel([&](GameFixture&, const GameObject& level, int number) {
+        const auto boxes = StandingBoxes(level);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const auto &a = boxes[i], &b = boxes[j];
+                // Side by side along x (sharing rows), then along z (sharing columns).
+                for (const int axis : {0, 2}) {
+                    const int other = 2 - axis;
+                    const float shared = std::min(a[other + 1], b[other + 1]) - std::max(a[other], b[other]);
+                    if (shared <= 0.1f) continue;
+                    const float gap = std::max(b[axis] - a[axis + 1], a[axis] - b[axis + 1]);
+                    ++pairs;
+                    EXPECT_TRUE(gap <= 1e-3f || gap >= kHandleWidth)
+                        << "level " << number << ": a gap of " << gap << " between the boxes at "
+                        << Describe(a) << " and " << Describe(b);
+                }
+            }
+    });
+    EXPECT_GE(pairs, 20) << "walls side by side were found";
+}
+
+// Every tile of a shape piece starts in the open, clear of the walls and blocks: none of its symbols
+// is hidden under one.
+TEST(BoardFrame, EveryPieceStartsClearOfTheWalls) {
+    int tiles = 0;
+    ForEachShippedLevel([&](GameFixture& game, const GameObject& level, int number) {
+        const auto boxes = StandingBoxes(level);
+        std::vector<game::ShapeObject*> pieces;
+        game.world().FindObjectsOfType(pieces);
+        for (const game::ShapeObject* piece : pieces) {
+            std::vector<MeshRenderer*> meshes;
+            piece->gameObject().GetComponentsInChildren(meshes);
+            for (const MeshRenderer* mesh : meshes) {
+                if (mesh->shape.kind != MeshKind::Box) continue;
+                const Vec3 c = mesh->gameObject().transform().position();
+                const float half = std::max(mesh->shape.size.x, mesh->shape.size.z) * 0.5f;
+                ++tiles;
+                for (const auto& b : boxes)
+                    EXPECT_FALSE(c.x + half > b[0] + 1e-3f && c.x - half < b[1] - 1e-3f &&
+                                 c.z + half > b[2] + 1e-3f && c.z - half < b[3] - 1e-3f)
+                        << "level " << number << ": " << piece->gameObject().name() << "/"
+                        << mesh->gameObject().name() << " at (" << c.x << ", " << c.z
+                        << ") lies under the box at " << Describe(b);
+            }
+        }
+    });
+    EXPECT_GE(tiles, 50) << "the pieces' tiles were found";
 }
 
 // Each burst of the win's confetti starts over the board's tiles, half a tile in from its edges, and

@@ -339,6 +339,25 @@ TEST(Doors, AShutGateHoldsTheHandleBackAndAnOpenOneLetsItThrough) {
     EXPECT_TRUE(Find(game, "Base_red")->GetComponent<ColorBase>()->IsValid());
 }
 
+// line_06: the walls end at the board's frame (x 3.6), and the frame holds a handle back: red taken
+// out over the frame's edge, round the right wall's end and back in above it (a way well within its
+// chain's length) stays below the wall.
+TEST(BoardFrameRim, AHandleCannotGoRoundAWallsEndPastTheFrame) {
+    GameFixture game;
+    StartOneLevel(game, "line_06");
+    Transform& red = Find(game, "Base_red/Handle")->transform();
+    tether::testing::line::LineLevel touches(game);
+    touches.Down(1.0f, -2.3f);
+    touches.DragLine(1.0f, -2.3f, 4.0f, 0.2f, 60);
+    game.Step(12);
+    EXPECT_LT(red.position().x, 3.6f - 0.3f) << "held inside the frame";
+    touches.DragLine(4.0f, 0.2f, 4.0f, 1.9f, 30);
+    touches.DragLine(4.0f, 1.9f, 2.5f, 2.2f, 30);
+    game.Step(12);
+    EXPECT_LT(red.position().z, 1.0f - 0.25f) << "held below the wall";
+    touches.Up(2.5f, 2.2f);
+}
+
 // Each line level played badly (over-long drags that break the chain, one per move of the budget)
 // reaches the game-over screen and keeps the level index where it was.
 TEST_P(LineLevelSolution, BadPlaySpendsTheBudgetAndFailsTheLevel) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ShippedLevels.h"
+#include "TextInk.h"
 #include "game/flow/LevelManager.h"
 #include "platform/core/DataCheck.h"
 #include "platform/render/VirtualScreen.h"
@@ -94,18 +95,8 @@ void ExpectEveryTextFits(GameFixture& game, const std::string& state) {
             ASSERT_TRUE(TextRaster::Rasterise(*font, text->text(), pixels, LineAlignment::Center, image));
             const Vec2 texels(float(image.width), float(image.height));
             const UiRect at = TextScreenRect(*text, rect->Layout(), texels, pixels, scale);
-            // The ink: the columns and rows of the raster that cover anything, where they land.
-            int x0 = image.width, x1 = -1, y0 = image.height, y1 = -1;
-            for (int y = 0; y < image.height; ++y)
-                for (int x = 0; x < image.width; ++x)
-                    if (image.Alpha(x, y) > 0) {
-                        x0 = std::min(x0, x), x1 = std::max(x1, x);
-                        y0 = std::min(y0, y), y1 = std::max(y1, y);
-                    }
-            ASSERT_GE(x1, x0) << ObjectPath(text->gameObject()) << " draws nothing";
-            const Vec2 perTexel = at.size() / texels;  // rows run top first
-            const UiRect ink{{at.min.x + float(x0) * perTexel.x, at.max.y - float(y1 + 1) * perTexel.y},
-                             {at.min.x + float(x1 + 1) * perTexel.x, at.max.y - float(y0) * perTexel.y}};
+            const UiRect ink = tether::testing::InkRect(image, at);
+            ASSERT_LE(ink.min.x, ink.max.x) << ObjectPath(text->gameObject()) << " draws nothing";
             const float inset =
                 kMargin + (panel ? InsetOver({panel->shape, panel->cornerRadius, panel->outlineWidth}, area,
                                              ink.min.y, ink.max.y)

@@ -25,6 +25,9 @@ PIECE_HEIGHT = 0.2
 SHAPE_COLORS = {"coral": "#ff6b6b", "teal": "#2ec4b6", "amber": "#ffb703", "violet": "#8e7dff", "sky": "#4cc9f0",
                 "lime": "#90be6d"}
 LOWER_PANEL_Y = -0.75      # the second panel of a two-door hole
+FRAME_MARGIN = 0.6         # the dark frame's overhang round the board
+RIM_THICKNESS = 0.5        # the unseen rim along the frame's outer edge
+SLOT_PANEL_SINK = 0.01     # how far a slot door's top lies under the board's top
 
 COLORS = {
     # name: (chain colour, lit pillar colour)
@@ -115,8 +118,17 @@ class LineLevel:
                                          box_mesh([1.0, BOARD_THICKNESS, 1.0],
                                                   "BoardLight" if k % 2 == 0 else "BoardDark")]})
         span = max(self.width, self.height) + 12
+        # An unseen rim stands along the frame's outer edge, as tall as a wall: no handle goes past the
+        # frame, so a wall drawn from side to side (clipped to the frame, see _in_frame) leaves no way
+        # round its end.
+        ex, ez, t = self.width / 2.0 + FRAME_MARGIN, self.height / 2.0 + FRAME_MARGIN, RIM_THICKNESS
+        rims = [("RimLeft", (-ex - t / 2, 0), (t, 2 * (ez + t))), ("RimRight", (ex + t / 2, 0), (t, 2 * (ez + t))),
+                ("RimNear", (0, -ez - t / 2), (2 * (ex + t), t)), ("RimFar", (0, ez + t / 2), (2 * (ex + t), t))]
         return [
             {"name": "Board", "children": cells},
+            {"name": "Rim", "children": [{"name": n, "position": v3(x, 0.45, z),
+                                          "components": [{"type": "BoxCollider", "size": [r(sx), 0.9, r(sz)]}]}
+                                         for n, (x, z), (sx, sz) in rims]},
             # The dark frame round the board, close under it as in the shape levels.
             {"name": "Pit", "position": v3(0, -0.5, 0),
              "components": [box_mesh([self.width + 1.2, 0.1, self.height + 1.2], "Pit")]},
@@ -243,8 +255,17 @@ class LineLevel:
 
     # ---- obstacles ----
 
+    def _in_frame(self, at, size):
+        """The part of a box (centre, size) that lies on the board or its frame: a wall laid out to run
+        past the board's sides ends at the frame's outer edge, against the rim."""
+        ex, ez = self.width / 2.0 + FRAME_MARGIN, self.height / 2.0 + FRAME_MARGIN
+        x0, x1 = max(at[0] - size[0] / 2.0, -ex), min(at[0] + size[0] / 2.0, ex)
+        z0, z1 = max(at[1] - size[1] / 2.0, -ez), min(at[1] + size[1] / 2.0, ez)
+        return (r((x0 + x1) / 2), r((z0 + z1) / 2)), (r(x1 - x0), r(z1 - z0))
+
     def obstacle(self, name, at, size, yaw=0):
         """A block the lines must go around: a box collider on the Obstacle layer and its outline."""
+        at, size = self._in_frame(at, size)
         x, z = at
         sx, sz = size
         hx, hz = sx / 2.0, sz / 2.0
@@ -262,6 +283,7 @@ class LineLevel:
 
     def wall(self, name, at, size):
         """A plain wall that blocks handles and balls but not lines' colours (no Obstacle component)."""
+        at, size = self._in_frame(at, size)
         x, z = at
         self.model["walls"].append({"name": name, "at": (x, z), "size": tuple(size)})
         self.children.append({
@@ -290,7 +312,10 @@ class LineLevel:
         self.model["doors"].append({"name": name, "kind": "trapdoor", "at": (x, z), "size": tuple(size)})
         if cut:
             self.hole(x, z)
-        py = LOWER_PANEL_Y if lower else -PANEL_THICKNESS / 2
+        # A slot door (cut=False) is wider than the slot it closes and also lies under whole board cells:
+        # its top sits a little below theirs so that the two faces never fight for the same depth (the
+        # door's colour striped through the tiles in a window).
+        py = LOWER_PANEL_Y if lower else -PANEL_THICKNESS / 2 - (0 if cut else SLOT_PANEL_SINK)
         ox, oz = open_dir
         drop = 0.45 if not lower else 0.4
         ox, oz = ox * size[0], oz * size[1]

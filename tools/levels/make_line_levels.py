@@ -83,8 +83,8 @@ def level_05():
 
 def level_06():
     lv = LineLevel("line_06", teaches=("gate",), moves=3, tutorial=6, comment="The blue ring opens the gate that the red handle must pass.")
-    # The walls run past the board's sides: no way round them.
-    lv.obstacle("WallLeft", (-2.5, 1.0), (5.0, 0.5))
+    # The walls run from the frame's sides to the gate: no way round them, and no gap beside it.
+    lv.obstacle("WallLeft", (-2.25, 1.0), (5.5, 0.5))
     lv.obstacle("WallRight", (3.25, 1.0), (3.5, 0.5))
     lv.wall_door("Gate", (1.0, 1.0), (1.0, 0.5), "blue", switch_at=(-1.0, -1.5))
     lv.trapdoor("Door", (0.5, 3.5), "red", open_dir=(-1, 0))
@@ -134,8 +134,10 @@ def level_09():
 
 def level_10():
     lv = LineLevel("line_10", teaches=("mixed",), moves=3, comment="The bar blocks the gap: turn it away, then pull the line through.")
-    lv.obstacle("WallLeft", (-2.75, 0.5), (4.5, 0.5))
-    lv.obstacle("WallRight", (3.25, 0.5), (3.5, 0.5))
+    # The gap is as wide as the bar lying across it and a little more: the bar's end cells (and their
+    # symbols) lie clear of the walls, too close to them for a handle to pass.
+    lv.obstacle("WallLeft", (-3.0, 0.5), (4.0, 0.5))
+    lv.obstacle("WallRight", (3.5, 0.5), (3.0, 0.5))
     lv.piece("Bar", (0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "lime", counts=False)
     lv.trapdoor("Door", (0.5, 3.5), "blue", open_dir=(-1, 0))
     lv.ball("Ball", (0.5, 3.5))
@@ -159,7 +161,7 @@ def level_11():
 def level_12():
     lv = LineLevel("line_12", teaches=("gate",), moves=3, comment="Blue opens the gate for red; red's ring lets the ball go.")
     lv.obstacle("WallLeft", (-3.0, 0.0), (4.0, 0.5))
-    lv.obstacle("WallRight", (2.75, 0.0), (4.5, 0.5))
+    lv.obstacle("WallRight", (2.5, 0.0), (5.0, 0.5))
     lv.wall_door("Gate", (-0.5, 0.0), (1.0, 0.5), "blue", switch_at=(-2.5, -1.0))
     lv.trapdoor("Door", (-2.5, 3.5), "red", open_dir=(1, 0))
     lv.ball("Ball", (-2.5, 3.5))
@@ -230,7 +232,7 @@ def level_16():
 def level_17():
     lv = LineLevel("line_17", teaches=("gate", "posts"), moves=3,
                    comment="Blue opens the gate; past it red must wrap the post beside the gate to reach its ring.")
-    lv.obstacle("WallLeft", (-2.5, 1.0), (5.0, 0.5))
+    lv.obstacle("WallLeft", (-2.25, 1.0), (5.5, 0.5))
     lv.obstacle("WallRight", (3.25, 1.0), (3.5, 0.5))
     lv.wall_door("Gate", (1.0, 1.0), (1.0, 0.5), "blue", switch_at=(-1.0, -1.5))
     lv.trapdoor("Door", (-2.5, 3.5), "red", open_dir=(1, 0))
@@ -244,7 +246,7 @@ def level_17():
 def level_19():
     lv = LineLevel("line_19", teaches=("gate",), moves=4,
                    comment="Three lines: green opens the gate for blue; red and blue each open a door over the ball.")
-    lv.obstacle("WallLeft", (-3.0, 0.5), (4.0, 0.5))
+    lv.obstacle("WallLeft", (-2.75, 0.5), (4.5, 0.5))
     lv.obstacle("WallRight", (2.75, 0.5), (4.5, 0.5))
     lv.wall_door("Gate", (0.0, 0.5), (1.0, 0.5), "green", switch_at=(-2.5, -1.0))
     lv.trapdoor("DoorRed", (2.5, 3.5), "red", open_dir=(-1, 0))
@@ -331,8 +333,10 @@ def level_24():
     lv = LineLevel("line_24", teaches=("mixed",), moves=4,
                    comment="The bar blocks the gap and drops when turned; the line through the gap opens the door "
                            "under the ell's slot; the ell drops last.")
-    lv.obstacle("WallLeft", (-3.25, 0.5), (3.5, 0.5))
-    lv.obstacle("WallRight", (2.75, 0.5), (4.5, 0.5))
+    # The gap holds the bar lying across it and the ell's arm beside it, both clear of the walls and too
+    # close to them (and to each other) for a handle.
+    lv.obstacle("WallLeft", (-3.5, 0.5), (3.0, 0.5))
+    lv.obstacle("WallRight", (3.5, 0.5), (3.0, 0.5))
     lv.piece("Bar", (-0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "sky")
     lv.piece("Ell", (1.5, 2.5), [(0, 0), (-1, 0), (-2, 0), (0, 1)], 1, "coral")
     lv.trapdoor("SlotDoor", (0.5, 3.0), "green", open_dir=(0, -1), size=(3, 2), cut=False, switch_at=(-2.4, 1.3))
@@ -343,7 +347,7 @@ def level_24():
 def level_25():
     lv = LineLevel("line_25", teaches=("mixed", "gate"), moves=4,
                    comment="Green opens the gate; red passes it to the ring that opens the door under the bar's slot.")
-    lv.obstacle("WallLeft", (-2.5, 0.0), (5.0, 0.5))
+    lv.obstacle("WallLeft", (-2.25, 0.0), (5.5, 0.5))
     lv.obstacle("WallRight", (3.25, 0.0), (3.5, 0.5))
     lv.wall_door("Gate", (1.0, 0.0), (1.0, 0.5), "green", switch_at=(-1.0, -1.5))
     lv.piece("Bar", (-1.5, 2.5), [(-1, 0), (0, 0), (1, 0)], 1, "violet")
@@ -374,8 +378,9 @@ def level_27():
     lv = LineLevel("line_27", teaches=("mixed",), moves=4,
                    comment="Two doors over the ball: blue's line through the gap, once the bar has dropped out of it; "
                            "red's round the far side so that it does not cross blue's.")
-    lv.obstacle("WallLeft", (-2.75, 0.5), (4.5, 0.5))
-    lv.obstacle("WallRight", (3.25, 0.5), (3.5, 0.5))
+    # As on line_10: the bar lying across the gap is clear of the walls, too close to them for a handle.
+    lv.obstacle("WallLeft", (-3.0, 0.5), (4.0, 0.5))
+    lv.obstacle("WallRight", (3.5, 0.5), (3.0, 0.5))
     lv.piece("Bar", (0.5, 0.5), [(0, -1), (0, 0), (0, 1)], 1, "amber", counts=False)
     lv.trapdoor("DoorBlue", (-2.5, 3.5), "blue", open_dir=(1, 0))
     lv.trapdoor("DoorRed", (-2.5, 3.5), "red", open_dir=(0, -1), lower=True)
@@ -390,7 +395,7 @@ def level_28():
     lv = LineLevel("line_28", teaches=("mixed", "gate"), moves=4,
                    comment="Green opens the gate; red's line goes through it to the ring that opens the door under "
                            "the bar's slot; the bar drops last.")
-    lv.obstacle("WallLeft", (-3.0, 0.5), (4.0, 0.5))
+    lv.obstacle("WallLeft", (-2.75, 0.5), (4.5, 0.5))
     lv.obstacle("WallRight", (2.75, 0.5), (4.5, 0.5))
     lv.wall_door("Gate", (0.0, 0.5), (1.0, 0.5), "green", switch_at=(1.6, -1.6))
     lv.piece("Bar", (1.5, 2.5), [(0, -1), (0, 0), (0, 1)], 1, "violet")
