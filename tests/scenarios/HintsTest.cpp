@@ -346,10 +346,10 @@ TEST(Hints, OffThePlanTheHintSaysSoAndOffersAFreeRetry) {
              g.TapGround(p.x, p.z);
              g.Step(45);
          }},
-        // The blue line first, where the plan takes red first.
-        {"line_14", "took Base_blue/EndPoint with Base_blue/Handle",
+        // The red line first, where the plan takes blue first (and not in any order).
+        {"line_12", "took Base_red/EndPoint with Base_red/Handle",
          [](GameFixture& g) {
-             Drag(g, {{1.5f, -2.3f}, {2.7f, -1.0f}, {2.7f, 1.0f}, {1.5f, 2.5f}});
+             Drag(g, {{1.5f, -2.3f}, {-0.5f, -0.8f}, {-0.5f, 1.0f}, {-0.5f, 2.6f}, {-2.3f, 2.3f}});
          }},
     };
     for (const Case& c : cases) {
@@ -384,6 +384,41 @@ TEST(Hints, OffThePlanTheHintSaysSoAndOffersAFreeRetry) {
     }
 }
 
+// ---- any-order groups ----
+
+// A player who makes a group's steps in another order than the plan lists them stays on the plan, and
+// the hint shows a step of the group still to make.
+TEST(Hints, StepsOfAGroupMadeInAnotherOrderStayOnThePlanAndTheHintShowsTheRest) {
+    struct Case {
+        const char* level;
+        std::vector<int> made;  // plan steps, in the order the player makes them
+        int shown;              // the step the hint then shows
+    };
+    const Case cases[] = {
+        {"line_04", {1}, 0},         // two drags: the second first
+        {"line_14", {2, 0}, 1},      // two drags and a tap: the tap, then the first drag
+        {"level_03", {0, 1, 3}, 2},  // two taps of one group, after two in order: the last first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        GameFixture game;
+        HintManager& hints = Start(game, c.level, 200, /*hintTaken=*/true);
+        const LevelPlan& plan = hints.plan();
+        ASSERT_LT(size_t(c.shown), plan.steps.size());
+        ASSERT_EQ(plan.steps[size_t(c.shown)].group, plan.steps[size_t(c.made.back())].group)
+            << "the case makes a group's steps out of order";
+        for (int i : c.made) Follow(game, plan.steps[size_t(i)]);
+        game.Step();
+        EXPECT_EQ(hints.progress().state(), PlanProgress::State::OnPlan) << hints.progress().leftBecause();
+        EXPECT_EQ(hints.progress().stepsMade(), int(c.made.size()));
+        PressHint(game);
+        EXPECT_NE(hints.shown(), Shown::OffPlan);
+        ASSERT_TRUE(hints.shown() == Shown::Tap || hints.shown() == Shown::Drag);
+        EXPECT_EQ(hints.shownStep(), &plan.steps[size_t(c.shown)]);
+        EXPECT_FALSE(hints.retryButton() && hints.retryButton()->TakesTaps()) << "no free retry offered";
+    }
+}
+
 // ---- every plan wins ----
 
 class PlanReplay : public ::testing::TestWithParam<std::string> {};
@@ -414,6 +449,84 @@ TEST_P(PlanReplay, FollowingOnlyTheHintsWinsTheLevel) {
     EXPECT_EQ(UiFlowKit::Coins(), 10000 - 50 * (steps - 1) + GameController::kLevelReward);
     EXPECT_EQ(int(HintEvents(game).size()), steps);
 }
+
+// The orders in which a group of `n` steps is played besides the plan's: reversed and, for three or
+// more, turned by one (each position of the group gets another step than in either other order).
+std::vector<std::vector<int>> OtherOrders(int n) {
+    std::vector<int> reversed(static_cast<size_t>(n)), turned(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        reversed[size_t(i)] = n - 1 - i;
+        turned[size_t(i)] = (i + 1) % n;
+    }
+    std::vector<std::vector<int>> out{reversed};
+    if (n >= 3) out.push_back(turned);
+    return out;
+}
+
+class GroupReplay : public ::testing::TestWithParam<std::string> {};
+
+// The recorded paths of a group win in every order the player may make them: the level is played by its
+// plan's own steps, each group in another order than the plan lists it (each group reversed, then each
+// turned by one), and is won within its budget, the hint showing a step of the group not yet made
+// before every step, never off the plan.
+TEST_P(GroupReplay, EveryGroupMadeInAnotherOrderStillWins) {
+    for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant == 0 ? "every group reversed" : "every group turned by one");
+        GameFixture game;
+        HintManager& hints = Start(game, GetParam(), 10000);
+        GameController* gc = GameController::Instance.Get();
+        ASSERT_NE(gc, nullptr);
+        const LevelPlan& plan = hints.plan();
+        std::vector<int> order;  // the plan's step indices in the order played
+        bool other = false;
+        for (size_t first = 0; first < plan.steps.size();) {
+            size_t end = first;
+            while (end < plan.steps.size() && plan.steps[end].group == plan.steps[first].group) ++end;
+            const auto orders = OtherOrders(int(end - first));
+            const bool permute = end - first > 1 && size_t(variant) < orders.size();
+            for (size_t k = 0; k < end - first; ++k)
+                order.push_back(int(first) + (permute ? orders[size_t(variant)][k] : int(k)));
+            other = other || permute;
+            first = end;
+        }
+        if (!other) continue;  // no group of three or more to turn
+        std::vector<bool> played(plan.steps.size(), false);
+        for (size_t n = 0; n < order.size(); ++n) {
+            const int i = order[n];
+            ASSERT_EQ(hints.progress().state(), PlanProgress::State::OnPlan)
+                << "before step " << i + 1 << ": " << hints.progress().leftBecause();
+            PressHint(game);
+            ASSERT_TRUE(hints.shown() == Shown::Tap || hints.shown() == Shown::Drag) << "step " << i + 1;
+            const int shown = hints.progress().NextStepIndex();
+            ASSERT_GE(shown, 0);
+            EXPECT_EQ(plan.steps[size_t(shown)].group, plan.steps[size_t(i)].group) << "step " << i + 1;
+            EXPECT_FALSE(played[size_t(shown)]) << "step " << shown + 1 << " shown again";
+            Follow(game, plan.steps[size_t(i)]);
+            played[size_t(i)] = true;
+            EXPECT_EQ(hints.progress().stepsMade(), int(n) + 1) << "step " << i + 1;
+        }
+        EXPECT_EQ(hints.progress().state(), PlanProgress::State::Done) << hints.progress().leftBecause();
+        for (int f = 0; f < 25 * 60 && UiFlowKit::Instance()->screen() != UiFlowKit::Screen::LevelComplete;
+             ++f)
+            game.Step();
+        EXPECT_EQ(UiFlowKit::Instance()->screen(), UiFlowKit::Screen::LevelComplete) << GetParam();
+        EXPECT_FALSE(gc->alreadyFailed);
+        EXPECT_GE(gc->movesCount, 0);
+    }
+}
+
+// The shipped levels whose plans hold an any-order group.
+std::vector<std::string> GroupedLevels() {
+    std::vector<std::string> out;
+    for (const std::string& level : tether::testing::GameSceneLevels())
+        if (tether::testing::ReadSource("assets/levels/plans/" + level + ".json").find("\"anyOrder\"") !=
+            std::string::npos)
+            out.push_back(level);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, GroupReplay, ::testing::ValuesIn(GroupedLevels()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 std::vector<std::string> PlannedLevels() {
     std::vector<std::string> out;

@@ -30,6 +30,8 @@ import heapq
 import itertools
 import math
 
+from order_runs import free_runs
+
 BEND_OFFSET = 0.2        # a bend point lies this far outside the wrapped block
 HANDLE_RADIUS = 0.34     # the handle in play (0.25, scaled by 1.37)
 PIECE_CELL = 0.8
@@ -616,16 +618,4 @@ def order_groups(lv, steps):
         orders.add(tuple(seq))
     actors = [step_actor(lv, s) for s in steps]
     prefixes = {o[:k] for o in orders for k in range(len(o) + 1)}
-    groups, i = [], 0
-    while i < len(actors):
-        j = i + 1
-        while j < len(actors):
-            run = actors[i:j + 1]
-            if len(set(run)) != len(run):
-                break
-            if not all(tuple(actors[:i]) + p in prefixes for p in itertools.permutations(run)):
-                break
-            j += 1
-        groups.append(list(range(i, j)))
-        i = j
-    return groups
+    return free_runs(actors, lambda before, run, after: tuple(actors[k] for k in before + run) in prefixes)

@@ -178,7 +178,8 @@ def main():
             mats[material_name("Slot", p.color)] = {"shader": "unlit", "_BaseColor": shade(p.color, 0.55)}
         output(os.path.join(ROOT, "assets", "levels", lv.name + ".json"),
                json.dumps(level_object(lv, budget), indent=1) + "\n")
-        plans.write(output, ROOT, lv.name, level_object(lv, budget), [("tap", world_xz(lv, lv.pieces[i].pivot)) for i in taps])
+        plans.write(output, ROOT, lv.name, level_object(lv, budget),
+                    plans.grouped([("tap", world_xz(lv, lv.pieces[i].pivot)) for i in taps], lv.order_groups(taps)))
         script, last = solution_script(lv, taps)
         output(os.path.join(sol_dir, lv.name + ".txt"), script)
         index.append(f"{lv.name} {budget} {len(taps)} levels/{lv.name}.json")

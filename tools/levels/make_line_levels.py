@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from outputs import Outputs  # noqa: E402
 import plans  # noqa: E402
 import symbols  # noqa: E402
+from line_solver import order_groups  # noqa: E402
 from line_parts import COLORS, LineLevel, materials  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -498,7 +499,7 @@ def main():
         symbols.check_distinct([COLORS[c][0] for c in lv.colors], lv.name)
         shortest = sum(step[2] if len(step) > 2 else 1 for step in steps)
         output(os.path.join(ROOT, "assets", "levels", lv.name + ".json"), json.dumps(lv.build(), indent=1) + "\n")
-        plans.write(output, ROOT, lv.name, lv.build(), steps)
+        plans.write(output, ROOT, lv.name, lv.build(), plans.grouped(steps, order_groups(lv, steps)))
         script, last = solution_script(lv.name, steps)
         output(os.path.join(sol_dir, lv.name + ".txt"), script)
         output(os.path.join(sol_dir, lv.name + "_bad.txt"), bad_play_script(lv))

@@ -194,6 +194,12 @@ class _Level:
         self.fail(f"unknown step kind {kind!r}")
 
 
+def grouped(steps, runs):
+    """`steps` with each run of `runs` (lists of step indices, in order, as the solvers' order_groups
+    cut them) longer than one step turned into an ("any", [...]) group."""
+    return [steps[r[0]] if len(r) == 1 else ("any", [steps[i] for i in r]) for r in runs]
+
+
 def plan(name, level, steps):
     """The plan of level `name` (its root object `level`) as a dict."""
     lv = _Level(name, level)

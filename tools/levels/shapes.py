@@ -15,6 +15,8 @@ import math
 from collections import deque
 from dataclasses import dataclass, field
 
+from order_runs import free_runs
+
 CELL_SIZE = 0.8
 STRIKE_MARGIN = 0.04      # boxes closer than this count as touching
 CLEAR_MARGIN = 0.09       # a turn that passes closer than this but does not touch is ambiguous
@@ -223,6 +225,28 @@ class Level:
                 prev[nxt] = (node, i)
                 queue.append(nxt)
         raise ValueError(f"{self.name}: no solution")
+
+    def wins(self, taps):
+        """Whether tapping the pieces `taps` (indices) briskly, in this order, drops every piece and
+        strikes nothing."""
+        node = (tuple(0 for _ in self.pieces), None)
+        for i in taps:
+            nxt = dict(self.taps(node)).get(i)
+            if nxt is None:
+                return False
+            node = nxt
+        return all(v is None for v in node[0])
+
+    def order_groups(self, taps):
+        """The solution `taps` cut into runs that may be tapped in any order (order_runs.free_runs): a
+        run taps distinct pieces, and every order of it, with the same taps before and after it, still
+        wins (the same taps, so within the same budget)."""
+        def wins(before, run, after):
+            try:
+                return self.wins([taps[k] for k in before + run + after])
+            except ValueError:   # an order that turns a piece too close to another to tell
+                return False
+        return free_runs(taps, wins)
 
     def plans_within(self, budget):
         """(winning tap orders of at most `budget` taps, search nodes reachable within it, distinct
