@@ -1,6 +1,7 @@
 // Hints on the shipped levels: the button's price, the free first hint, too few coins, the coins and
-// the record of a hint in one transaction, what a tap hint and a drag hint show, leaving the plan, and
-// every level won by doing only what its hints show.
+// the record of a hint in one transaction, what a tap hint and a drag hint show, leaving the plan, the
+// steps of an any-order group made in another order, and every level won by doing only what its hints
+// show (and by its plan's steps with every group in other orders).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
