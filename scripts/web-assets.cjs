@@ -16,6 +16,7 @@ const fs = require('fs');
 const path = require('path');
 const {execFileSync} = require('child_process');
 const {encodeImaAdpcm} = require('./web-adpcm.cjs');
+const {writeIfChanged: writeFile} = require('./web-files.cjs');
 
 const kSkip = new Set(['.md', '.py']);
 // The clips measure 25 to 52 dB (the lowest are noise bursts, whose own noise hides the coder's).
@@ -56,13 +57,7 @@ function squeezeJson(text, name) {
 
 let changed = false;
 function writeIfChanged(file, bytes) {
-  try {
-    if (fs.readFileSync(file).equals(bytes)) return;
-  } catch (e) {
-  }
-  fs.mkdirSync(path.dirname(file), {recursive: true});
-  fs.writeFileSync(file, bytes);
-  changed = true;
+  if (writeFile(file, bytes)) changed = true;
 }
 
 // Every string value in a JSON document (escapes decoded).

@@ -18,6 +18,7 @@ const path = require('path');
 const crypto = require('crypto');
 const zlib = require('zlib');
 const {decodePng, encodePng, cropSquare} = require('./web-png.cjs');
+const {writeIfChanged} = require('./web-files.cjs');
 
 // The game's colours: its sky (the cameras' clear colour) and the dark of its panels.
 const kSky = '#cfe0f2';
@@ -44,14 +45,6 @@ function fail(message) {
   process.exit(1);
 }
 
-function writeIfChanged(file, bytes) {
-  try {
-    if (fs.readFileSync(file).equals(bytes)) return;
-  } catch (e) {
-  }
-  fs.mkdirSync(path.dirname(file), {recursive: true});
-  fs.writeFileSync(file, bytes);
-}
 
 function main() {
   const args = process.argv.slice(2);
