@@ -87,8 +87,9 @@
 
   // Where Web Locks are missing (older browsers, pages not served securely): the tabs ask each other on
   // a BroadcastChannel. A tab that owns the save answers "here" to every "who"; a newcomer that hears an
-  // answer within a moment waits, and asks again when the owner says "bye" (its page going away). Two
-  // tabs opened in the very same moment could both own it: the lock above has no such gap.
+  // answer within a moment waits, and asks again when the owner says "bye" (its page going away) and
+  // every second meanwhile, since a page torn down at once may never get its "bye" out. Two tabs opened
+  // in the very same moment could both own it: the lock above has no such gap.
   function askOtherTabs(go) {
     var channel;
     try {
@@ -97,8 +98,10 @@
       go();
       return;
     }
-    var owner = false, heard = false, timer = 0;
+    var owner = false, heard = false, waiting = false, timer = 0, again = 0;
+    // A tab already waiting gives the owner longer to answer: a busy owner must not lose the save.
     var ask = function () {
+      clearTimeout(again);
       heard = false;
       channel.postMessage('who');
       timer = setTimeout(function () {
@@ -106,14 +109,16 @@
         owner = true;
         if (Module.tetherStorage === 'waiting') P.hideNotice();
         go();
-      }, 300);
+      }, waiting ? 1500 : 300);
     };
     channel.onmessage = function (e) {
       if (e.data === 'who' && owner) channel.postMessage('here');
       if (e.data === 'here' && !owner && !heard) {
         heard = true;
         clearTimeout(timer);
-        waitForOtherTab();
+        if (!waiting) waitForOtherTab();
+        waiting = true;
+        again = setTimeout(ask, 1000);
       }
       if (e.data === 'bye' && !owner && heard) ask();
     };
