@@ -11,6 +11,8 @@
 // the handle's target there too; Release is the drag input letting go (Handle::Stop).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -163,6 +165,17 @@ class LineLevel {
         game_.input().QueueEvent(InputEvent::Up(finger, game_.GroundToScreen(x, z)));
         game_.Step();
     }
+    // The finger presses on the first ground point, moves through the others at `speed` units a second
+    // (two frames a leg at the least), rests `restFrames` on the last point and lifts: a player's drag.
+    void DragThrough(const std::vector<Vec2>& path, float speed = 4, int restFrames = 12) {
+        Down(path[0].x, path[0].y);
+        for (size_t i = 1; i < path.size(); ++i) {
+            const Vec2 a = path[i - 1], b = path[i];
+            DragLine(a.x, a.y, b.x, b.y, std::max(2, int(std::ceil(glm::length(b - a) / speed * 60))));
+        }
+        game_.Step(restFrames);
+        Up(path.back().x, path.back().y);
+    }
 
     LineEvents* events = nullptr;
 
@@ -185,11 +198,7 @@ class LineLevelTest : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(level.Start()); }
     const std::vector<Vec3>& Points(const std::string& colour) { return level.Base(colour).GetLinePoints(); }
     // Log lines that start with `prefix`.
-    int LogCount(const std::string& prefix) {
-        int n = 0;
-        for (const std::string& l : game.log.lines) n += l.rfind(prefix, 0) == 0;
-        return n;
-    }
+    int LogCount(const std::string& prefix) { return game.log.CountStartingWith(prefix); }
 
     GameFixture game;
     LineLevel level{game};

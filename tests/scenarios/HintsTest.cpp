@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ShippedLevels.h"
+#include "game/LineLevel.h"
 #include "game/flow/GameController.h"
 #include "game/flow/HintManager.h"
 #include "game/flow/LevelManager.h"
@@ -86,21 +87,7 @@ Vec2 ScreenOf(GameFixture& game, const Vec3& p) {
 // A drag of the finger through ground points at about 4 units per second, resting 12 frames on the
 // last point before it lifts, as the recorded solutions drag.
 void Drag(GameFixture& game, const std::vector<Vec2>& path) {
-    auto& input = game.input();
-    input.QueueEvent(InputEvent::Down(0, game.GroundToScreen(path[0].x, path[0].y)));
-    game.Step();
-    for (size_t i = 1; i < path.size(); ++i) {
-        const Vec2 a = path[i - 1], b = path[i];
-        const int frames = std::max(2, int(std::ceil(glm::length(b - a) / 4.0f * 60)));
-        for (int f = 1; f <= frames; ++f) {
-            const Vec2 p = a + (b - a) * (float(f) / float(frames));
-            input.QueueEvent(InputEvent::Move(0, game.GroundToScreen(p.x, p.y)));
-            game.Step();
-        }
-    }
-    game.Step(12);
-    input.QueueEvent(InputEvent::Up(0, game.GroundToScreen(path.back().x, path.back().y)));
-    game.Step();
+    tether::testing::line::LineLevel(game).DragThrough(path);
 }
 
 // Does what the shown hint shows: taps its piece or drags its handle along its path.

@@ -24,9 +24,7 @@ using tether::testing::StartOneLevel;
 namespace {
 
 int LogCount(GameFixture& game, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& l : game.log.lines) n += l.rfind(prefix, 0) == 0;
-    return n;
+    return game.log.CountStartingWith(prefix);
 }
 
 int Moves() {

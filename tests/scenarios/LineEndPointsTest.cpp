@@ -48,15 +48,8 @@ int Moves() {
 
 // A drag through ground points at about 3 units a second, resting 15 frames on the last before the
 // finger lifts.
-void Drag(GameFixture& game, std::vector<Vec2> path) {
-    tether::testing::line::LineLevel touches(game);
-    touches.Down(path[0].x, path[0].y);
-    for (size_t i = 1; i < path.size(); ++i) {
-        const Vec2 a = path[i - 1], b = path[i];
-        touches.DragLine(a.x, a.y, b.x, b.y, std::max(2, int(glm::length(b - a) / 3.0f * 60)));
-    }
-    game.Step(15);
-    touches.Up(path.back().x, path.back().y);
+void Drag(GameFixture& game, const std::vector<Vec2>& path) {
+    tether::testing::line::LineLevel(game).DragThrough(path, 3, 15);
 }
 
 // Whether the door's panel rests at its open place (0.6 s after the last change, past its tweens).

@@ -203,15 +203,8 @@ namespace {
 
 // Drags a finger through ground points at about 4 units per second, resting 12 frames on the last
 // point before letting go.
-void Drag(GameFixture& game, std::vector<Vec2> path) {
-    tether::testing::line::LineLevel touches(game);
-    touches.Down(path[0].x, path[0].y);
-    for (size_t i = 1; i < path.size(); ++i) {
-        const Vec2 a = path[i - 1], b = path[i];
-        touches.DragLine(a.x, a.y, b.x, b.y, std::max(2, int(std::ceil(glm::length(b - a) / 4.0f * 60))));
-    }
-    game.Step(12);
-    touches.Up(path.back().x, path.back().y);
+void Drag(GameFixture& game, const std::vector<Vec2>& path) {
+    tether::testing::line::LineLevel(game).DragThrough(path);
 }
 
 GameObject* Find(GameFixture& game, const std::string& path) {

@@ -91,4 +91,9 @@ int RecordingLogSink::Count(std::string_view line) const {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
+int RecordingLogSink::CountStartingWith(std::string_view prefix) const {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.starts_with(prefix); }));
+}
+
 }  // namespace tether

@@ -64,6 +64,7 @@ class RecordingLogSink : public LogSink {
     void Write(std::string_view line) override { lines.emplace_back(line); }
     bool Contains(std::string_view text) const;
     int Count(std::string_view line) const;
+    int CountStartingWith(std::string_view prefix) const;
     std::vector<std::string> lines;
 };
 
