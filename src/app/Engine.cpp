@@ -142,17 +142,10 @@ Engine::Engine(const EngineOptions& options) : world_(std::make_unique<World>())
     w.AddSystem(std::make_unique<TweenSystem>());
     AudioDeviceSettings audio;
     if (headless_) audio.output = AudioOutput::Silent;
-    // A window opens its sound device with its first sound (see AudioSystem): neither its first frame
-    // nor a screen that has made no sound yet pays for it. A page opens it after its first frame
-    // instead: a browser starts an audio context only inside a gesture, so the context must already be
-    // there when the first tap comes, or that tap's sound is lost.
-#ifdef __EMSCRIPTEN__
-    constexpr DeviceOpening kWindowOpening = DeviceOpening::AfterFirstFrame;
-#else
-    constexpr DeviceOpening kWindowOpening = DeviceOpening::AtFirstSound;
-#endif
-    auto* audioSystem =
-        w.AddSystem(std::make_unique<AudioSystem>(audio, headless_ ? DeviceOpening::Now : kWindowOpening));
+    const DeviceOpening opening = headless_                      ? DeviceOpening::Now
+                                  : options.soundAfterFirstFrame ? DeviceOpening::AfterFirstFrame
+                                                                 : DeviceOpening::AtFirstSound;
+    auto* audioSystem = w.AddSystem(std::make_unique<AudioSystem>(audio, opening));
     auto* haptics = w.AddSystem(std::make_unique<Haptics>());
     analytics_ = AnalyticsOutput::Create(options.analyticsJournal ? dataDir_ : std::string());
     w.AddSystem(std::make_unique<PublisherAnalytics>(analytics_));

@@ -28,6 +28,10 @@ struct EngineOptions {
     // The analytics journal (analytics.jsonl in the data folder). Off: calls reach the log only (a
     // browser, whose storage would otherwise grow by a journal at every visit).
     bool analyticsJournal = true;
+    // A window opens its sound device at its first sound, so a screen that has made none does not pay
+    // for it. On: after its first frame instead (a browser starts an audio context only inside a
+    // gesture, so the context must be there when the first tap comes, or that tap's sound is lost).
+    bool soundAfterFirstFrame = false;
     // A level author's loop: the level being played is rebuilt whenever its file changes.
     bool watchLevels = false;
     // Window runs only: open a window (false for an offscreen drawing test with its own window).

@@ -289,6 +289,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tether_start() {
     eo.assetsDir = kAssetsDir;
     eo.logToFile = false;         // the browser's console is the log; a file would only grow in its storage
     eo.analyticsJournal = false;  // likewise: analytics calls reach the log (the console) only
+    eo.soundAfterFirstFrame = true;
     // Diagnostics reach the console only when the address asks for them (?verbose).
     tether::Log::SetVerbose(gApp->verbose);
     if (ViewportWidth() > 0 && ViewportHeight() > 0) {
