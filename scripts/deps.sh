@@ -3,8 +3,8 @@
 # As root it installs what is missing; otherwise it prints the exact command and stops.
 set -e
 PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libstb-dev libepoxy-dev \
-libbullet-dev libopenal-dev libsqlite3-dev libglm-dev nlohmann-json3-dev libgtest-dev libgmock-dev \
-libbenchmark-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libopenal1"
+libbullet-dev libsqlite3-dev libglm-dev nlohmann-json3-dev libgtest-dev libgmock-dev \
+libbenchmark-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 libglx-mesa0"
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then

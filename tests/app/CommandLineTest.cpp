@@ -213,13 +213,12 @@ TEST(Output, WindowRunWithoutASoundCardIsQuietAndLeakFree) {
         options.Env("ASAN_OPTIONS", "detect_leaks=1")
             .Env("LSAN_OPTIONS",
                  std::string("suppressions=") + TETHER_LSAN_SUPPRESSIONS + ":print_suppressions=0")
-            .Unset(xvfb ? std::vector<std::string>{"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL", "SDL_VIDEODRIVER"}
-                        : std::vector<std::string>{"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL"});
+            .Unset(xvfb ? std::vector<std::string>{"SDL_AUDIODRIVER", "SDL_VIDEODRIVER"}
+                        : std::vector<std::string>{"SDL_AUDIODRIVER"});
         const RunResult r = RunTether(options);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("[ALSOFT]"), std::string::npos) << r.err;
         EXPECT_LE(CountLines(r.err), 1) << r.err;
     }
 }

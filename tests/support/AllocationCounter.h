@@ -6,7 +6,7 @@
 // realloc, reallocarray, aligned_alloc, posix_memalign, memalign, valloc, pvalloc), forwarding to the C
 // library's own. The dynamic linker binds every library to them, so the count covers operator new
 // (plain and aligned: libstdc++ ends in malloc and aligned_alloc), Bullet's aligned allocator, SDL,
-// SQLite, OpenAL, Mesa and the C library's own calls (strdup, fopen...).
+// SQLite, Mesa and the C library's own calls (strdup, fopen...).
 //
 // Under AddressSanitizer (the test build compiles the benchmarks too) the sanitizer owns the allocator;
 // its allocation hook sees every one of those paths instead.

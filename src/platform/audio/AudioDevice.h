@@ -1,12 +1,13 @@
 #pragma once
-// The audio output: an OpenAL context and the voices mixed into it.
+// The audio output: the voices a game plays and the mixer they are mixed by.
 //
 // Three outputs:
-//   Device    the default output device (or a named one). When none opens, or the OpenAL library
-//             cannot be loaded, the device falls back to Silent with one log line.
-//   Loopback  mixes into memory through the loopback extension; nothing is heard and the mix only
-//             moves on when Render is called. For tests that measure what would be heard.
-//   Silent    no OpenAL at all (headless runs, or the fallback). Voices still play on a virtual
+//   Device    the default output device (or a named one): the engine's own mixer feeding the sound
+//             card through SDL's audio output (in the browser build, the browser's audio graph). When
+//             none opens, the device falls back to Silent with one log line.
+//   Loopback  the same mixer, in memory: nothing is heard and the mix only moves on when Render is
+//             called. For tests that measure what would be heard.
+//   Silent    no output at all (headless runs, or the fallback). Voices still play on a virtual
 //             clock that AdvanceSilent moves on, so a voice's playing state and position behave as
 //             they would with a device.
 // Every call works in every output; what differs is only whether anything is mixed.
@@ -14,43 +15,30 @@
 // A voice plays one clip at a time from its start. Voices are made and destroyed by their user (the
 // audio system, for sources and one-shots); a VoiceId stays valid until DestroyVoice.
 //
-// Ownership: the device owns its voices and the OpenAL copies of clip samples. A voice keeps a shared
-// reference to the clip it was last given until it is given another or destroyed, so a clip never
-// goes away under a voice. Destroying the device destroys all voices and their OpenAL state.
+// Ownership: the device owns its voices and its mixer. A voice keeps a shared reference to the clip it
+// was last given until it is given another or destroyed, so a clip never goes away under a voice (the
+// mixer reads the clip's own samples). Destroying the device stops the output, then the voices.
 //
-// Threads: all calls on the main thread. (OpenAL's own mixer thread is the library's business.)
+// Threads: all calls on the main thread. (The sound card's mixing thread is the mixer's business.)
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/VoiceMixer.h"
 
 namespace tether {
-
-struct OpenAl;
 
 enum class AudioOutput { Device, Loopback, Silent };
 
 struct AudioDeviceSettings {
     AudioOutput output = AudioOutput::Device;
-    // Device output: the device to open; empty for the default one.
+    // Device output: the device to open (as SDL names it); empty for the default one.
     std::string deviceName;
     // Loopback output: mix rate in frames per second (the mix is stereo float).
     int loopbackSampleRate = 44100;
-    // Device and loopback outputs: the OpenAL library file to load; empty for the system's own.
-    std::string library;
-};
-
-using VoiceId = int32_t;
-constexpr VoiceId kNoVoice = -1;
-
-struct VoiceParams {
-    float pitch = 1;  // playback speed and pitch factor; clamped to 0..kMaxPitch when mixed
-    float gain = 1;   // 0..1
-    bool loop = false;
 };
 
 class AudioDevice {
@@ -70,7 +58,7 @@ class AudioDevice {
     int sampleRate() const { return sampleRate_; }
 
     // ---- voices ----
-    // kNoVoice when OpenAL will not give another source (logged).
+    // kNoVoice when the output will not give another voice (logged).
     VoiceId CreateVoice();
     // Stops the voice and releases its clip. Unknown ids are ignored.
     void DestroyVoice(VoiceId voice);
@@ -105,7 +93,7 @@ class AudioDevice {
     void SetResting(bool resting);
     bool resting() const { return resting_; }
     // Whether the mixer runs now: not paused, not resting (always false for Loopback and Silent).
-    bool mixing() const { return output_ == AudioOutput::Device && al_ && !mixerStopped_; }
+    bool mixing() const { return output_ == AudioOutput::Device && !mixerStopped_; }
     // Whether any voice is playing (sounding or paused part-way).
     bool AnyPlaying() const;
 
@@ -120,29 +108,14 @@ class AudioDevice {
   private:
     struct Voice {
         bool inUse = false;
-        uint32_t source = 0;  // OpenAL source name; 0 when silent
         std::shared_ptr<const AudioClip> clip;
         VoiceParams params;
-        // Silent output's virtual playhead.
-        bool playing = false;
-        double position = 0;
-    };
-    struct Buffer {
-        std::weak_ptr<const AudioClip> clip;
-        uint32_t name = 0;
     };
 
     AudioDevice() = default;
-    bool OpenDevice(const AudioDeviceSettings& settings);
-    bool OpenLoopback(const AudioDeviceSettings& settings);
     void FallBackToSilence(const std::string& why);
-    void MakeCurrent() const;
     Voice* Get(VoiceId voice);
     const Voice* Get(VoiceId voice) const;
-    uint32_t BufferFor(const std::shared_ptr<const AudioClip>& clip);
-    void CollectBuffers();
-    void ApplyParams(const Voice& v);
-    void CheckError(const char* what) const;
     // Stops or restarts the mixer to match paused_ and resting_.
     void ApplyMixerState();
 
@@ -152,14 +125,9 @@ class AudioDevice {
     bool paused_ = false;
     bool resting_ = false;
     bool mixerStopped_ = false;
-    const OpenAl& Al() const { return *api_; }
-
-    const OpenAl* api_ = nullptr;  // the library's entry points; null when silent from the start
-    struct AlState;                // OpenAL device and context; null when silent
-    std::unique_ptr<AlState> al_;
     std::vector<Voice> voices_;
     std::vector<VoiceId> freeVoices_;
-    std::unordered_map<const AudioClip*, Buffer> buffers_;
+    std::unique_ptr<VoiceMixer> mixer_;  // never null once opened; gone first when the device goes
 };
 
 }  // namespace tether

@@ -34,27 +34,24 @@ TEST(AudioDevice, OutputsAndTheirFallbackLogLine) {
         const char* deviceName;
         AudioOutput expected;
         size_t logLines;
-        const char* library = "";  // the OpenAL library to load; the system's when empty
+        const char* driver = "dummy";  // SDL's audio driver for the case
         const char* logSays = "silent";
     } cases[] = {
-        {"default device (null backend)", AudioOutput::Device, "", AudioOutput::Device, 0},
+        {"default device (dummy driver)", AudioOutput::Device, "", AudioOutput::Device, 0},
         {"loopback", AudioOutput::Loopback, "", AudioOutput::Loopback, 0},
-        {"a device that does not exist", AudioOutput::Device, "no such device", AudioOutput::Silent, 1},
+        {"a device that does not exist", AudioOutput::Device, "no such device", AudioOutput::Silent, 1, "dummy",
+         "\"no such device\""},
         {"headless", AudioOutput::Silent, "", AudioOutput::Silent, 1},
-#if !defined(__EMSCRIPTEN__)  // the browser build links its OpenAL: there is no file to miss
-        {"no sound library", AudioOutput::Device, "", AudioOutput::Silent, 1, "libno-such-openal.so.1",
-         "libno-such-openal.so.1 could not be loaded"},
-        {"a library that is not OpenAL", AudioOutput::Loopback, "", AudioOutput::Silent, 1, "libm.so.6",
-         "libm.so.6 has no alcOpenDevice"},
-#endif
+        {"no sound system", AudioOutput::Device, "", AudioOutput::Silent, 1, "no-such-driver",
+         "the sound system could not start"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
         RecordingLogSink log;
         AudioDeviceSettings s;
         s.output = c.asked;
         s.deviceName = c.deviceName;
-        s.library = c.library;
         auto device = AudioDevice::Open(s);
         EXPECT_EQ(device->output(), c.expected);
         EXPECT_EQ(log.lines.size(), c.logLines);
@@ -75,10 +72,11 @@ TEST(AudioDevice, OutputsAndTheirFallbackLogLine) {
         EXPECT_EQ(device->voiceCount(), 0u);
         EXPECT_EQ(log.lines.size(), c.logLines) << "no further lines after opening";
     }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 // The app in the background: every voice stands where it is and goes on from there on resume, for the
-// silent clock and for a device (the null backend mixes in real time on its own thread).
+// silent clock and for a device (the dummy driver pulls the mix in real time on its own thread).
 TEST(AudioDevice, PausedVoicesStandStillAndResumeWhereTheyWere) {
     for (AudioOutput output : {AudioOutput::Silent, AudioOutput::Device}) {
         SCOPED_TRACE(output == AudioOutput::Silent ? "silent" : "device");

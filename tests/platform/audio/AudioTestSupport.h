@@ -15,10 +15,10 @@
 
 namespace tether::test {
 
-// Every audio test program must reach OpenAL only through the null backend, set before the first AL
-// call: no test may depend on (or make noise on) a real sound card.
-inline const bool kNullDriverSet = [] {
-    setenv("ALSOFT_DRIVERS", "null", 1);
+// Every audio test program reaches a "sound card" only through SDL's dummy output, which pulls the mix
+// in real time and plays it nowhere: no test may depend on (or make noise on) a real sound card.
+inline const bool kDummyDriverSet = [] {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     return true;
 }();
 
