@@ -197,7 +197,17 @@ void AudioDevice::ApplyMixerState() {
     const bool stop = paused_ || resting_;
     if (stop == mixerStopped_) return;
     mixerStopped_ = stop;
-    mixer_->SetRunning(!stop);
+    std::string error;
+    bool running = false;
+    {
+        // Opening the card again probes the sound system, which may print its own lines.
+        MutedStderr muted(!stop && !Log::IsVerbose());
+        running = mixer_->SetRunning(!stop, &error);
+    }
+    if (running) return;
+    // The card went while the device rested or was paused: the voices carry on, silent.
+    mixerStopped_ = resting_ = false;
+    FallBackToSilence(error);
 }
 
 void AudioDevice::AdvanceSilent(double seconds) {

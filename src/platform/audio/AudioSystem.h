@@ -18,8 +18,8 @@
 // tens of them (a sound server), and the first frame need not wait for it: a system made with
 // DeviceOpening::AfterFirstFrame opens its device in the first EndFrame, after that frame is drawn,
 // or at once when something needs it sooner (a voice, a play, device()). One made with
-// DeviceOpening::AtFirstSound waits for that need: the sound library's context holds some 8 MiB
-// from the moment it is made (its voices, however few play), which a game that has played nothing
+// DeviceOpening::AtFirstSound waits for that need: an open device keeps the sound card's mixing
+// thread running and the sound server's client library loaded, which a game that has played nothing
 // yet does without.
 #include <memory>
 #include <string_view>

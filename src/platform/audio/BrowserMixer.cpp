@@ -158,8 +158,8 @@ bool BrowserMixer::AnyPlaying() const {
 
 void BrowserMixer::SetMasterGain(float gain) { alListenerf(AL_GAIN, gain); }
 
-void BrowserMixer::SetRunning(bool running) {
-    if (running == running_) return;
+bool BrowserMixer::SetRunning(bool running, std::string*) {
+    if (running == running_) return true;
     running_ = running;
     // Pausing the device suspends the page's audio context, so that silence costs nothing; without that
     // extension every playing voice is paused and later resumed one by one.
@@ -167,7 +167,7 @@ void BrowserMixer::SetRunning(bool running) {
     if (alcIsExtensionPresent(device_->device, "ALC_SOFT_pause_device")) {
         if (auto fn = reinterpret_cast<void (*)(ALCdevice*)>(alcGetProcAddress(device_->device, name))) {
             fn(device_->device);
-            return;
+            return true;
         }
     }
     for (uint32_t source : sources_) {
@@ -178,6 +178,7 @@ void BrowserMixer::SetRunning(bool running) {
         if (running && state == AL_PAUSED) alSourcePlay(source);
     }
     CheckError(name);
+    return true;
 }
 
 void BrowserMixer::Render(std::span<float> out) { std::fill(out.begin(), out.end(), 0.0f); }

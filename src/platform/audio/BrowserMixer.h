@@ -30,7 +30,7 @@ class BrowserMixer final : public VoiceMixer {
     double Position(VoiceId id) const override;
     bool AnyPlaying() const override;
     void SetMasterGain(float gain) override;
-    void SetRunning(bool running) override;
+    bool SetRunning(bool running, std::string* error) override;
     void Render(std::span<float> out) override;
     void Advance(double) override {}
 

@@ -32,6 +32,13 @@ std::unique_ptr<SoftwareMixer> SoftwareMixer::OnSoundCard(const std::string& dev
         return nullptr;
     }
     auto mixer = std::make_unique<SoftwareMixer>(kPreferredRate);
+    mixer->onCard_ = true;
+    mixer->cardName_ = deviceName;
+    if (!mixer->OpenCard(error)) return nullptr;  // its destructor lets the sound system go
+    return mixer;
+}
+
+bool SoftwareMixer::OpenCard(std::string* error) {
     SDL_AudioSpec want{};
     SDL_AudioSpec have{};
     want.freq = kPreferredRate;
@@ -39,28 +46,30 @@ std::unique_ptr<SoftwareMixer> SoftwareMixer::OnSoundCard(const std::string& dev
     want.channels = 2;
     want.samples = kCardBufferFrames;
     want.callback = [](void* self, Uint8* stream, int bytes) { FeedCard(self, stream, bytes); };
-    want.userdata = mixer.get();
+    want.userdata = this;
     // The card may run at its own rate (the mix follows it); format and channels SDL converts.
-    const SDL_AudioDeviceID card = SDL_OpenAudioDevice(deviceName.empty() ? nullptr : deviceName.c_str(), 0,
+    const SDL_AudioDeviceID card = SDL_OpenAudioDevice(cardName_.empty() ? nullptr : cardName_.c_str(), 0,
                                                        &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (card == 0) {
-        const std::string which = deviceName.empty() ? "the default device" : "\"" + deviceName + "\"";
+        const std::string which = cardName_.empty() ? "the default device" : "\"" + cardName_ + "\"";
         if (error) *error = "no audio device could be opened (" + which + ": " + SDL_GetError() + ")";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return false;
     }
-    // SDL opens a device paused: nothing is pulled before the rate is known.
-    mixer->sampleRate_ = have.freq > 0 ? have.freq : kPreferredRate;
-    mixer->card_ = card;
+    // SDL opens a device paused: nothing is pulled before the rate is known. Positions are in the
+    // clips' own frames, so a card that comes back at another rate carries on where it stood.
+    {
+        std::lock_guard lock(mutex_);
+        sampleRate_ = have.freq > 0 ? have.freq : kPreferredRate;
+    }
+    card_ = card;
     SDL_PauseAudioDevice(card, 0);
-    return mixer;
+    return true;
 }
 
 SoftwareMixer::~SoftwareMixer() {
-    if (card_) {
-        SDL_CloseAudioDevice(card_);  // returns once the card's thread has stopped mixing
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (!onCard_) return;
+    if (card_) SDL_CloseAudioDevice(card_);  // returns once the card's thread has stopped mixing
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 SoftwareMixer::Voice* SoftwareMixer::Get(VoiceId id) {
@@ -150,14 +159,24 @@ void SoftwareMixer::SetMasterGain(float gain) {
     if (!AnyPlayingLocked()) heardMasterGain_ = gain;
 }
 
-void SoftwareMixer::SetRunning(bool running) {
-    // A paused SDL device stops calling for the mix, so every voice stands where it is.
-    if (card_) SDL_PauseAudioDevice(card_, running ? 0 : 1);
+bool SoftwareMixer::SetRunning(bool running, std::string* error) {
+    if (!onCard_) return true;
+    if (!running) {
+        // Closed, not paused: a paused card's thread still wakes every buffer to play silence. With no
+        // pull, every voice stands where it is.
+        if (card_) SDL_CloseAudioDevice(card_);
+        card_ = 0;
+        return true;
+    }
+    if (card_ || OpenCard(error)) return true;
+    onCard_ = false;  // from now on a mix in memory, moved on as a silent clock
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
 }
 
 void SoftwareMixer::Render(std::span<float> out) {
     std::fill(out.begin(), out.end(), 0.0f);
-    if (card_) return;  // the card's thread pulls this mix
+    if (onCard_) return;  // the card's thread pulls this mix
     std::lock_guard lock(mutex_);
     MixInto(out.data(), out.size() / 2);
 }

@@ -38,7 +38,10 @@ class SoftwareMixer final : public VoiceMixer {
     SoftwareMixer& operator=(const SoftwareMixer&) = delete;
 
     int sampleRate() const { return sampleRate_; }
-    bool onSoundCard() const { return card_ != 0; }
+    // Whether the mix goes to the sound card (open now, or closed while stopped).
+    bool onSoundCard() const { return onCard_; }
+    // Whether the card is open now: a stopped card is closed, so that its thread sleeps.
+    bool cardOpen() const { return card_ != 0; }
 
     bool AddVoice(VoiceId id) override;
     void RemoveVoice(VoiceId id) override;
@@ -49,7 +52,7 @@ class SoftwareMixer final : public VoiceMixer {
     double Position(VoiceId id) const override;
     bool AnyPlaying() const override;
     void SetMasterGain(float gain) override;
-    void SetRunning(bool running) override;
+    bool SetRunning(bool running, std::string* error) override;
     void Render(std::span<float> out) override;
     void Advance(double seconds) override;
 
@@ -72,9 +75,12 @@ class SoftwareMixer final : public VoiceMixer {
     void MixInto(float* out, size_t frames);
     static void MixVoice(Voice& v, double outRate, float* out, size_t frames);
     static void FeedCard(void* self, uint8_t* stream, int bytes);
+    bool OpenCard(std::string* error);
 
     int sampleRate_;
-    uint32_t card_ = 0;  // SDL's audio device; 0 in memory
+    bool onCard_ = false;
+    std::string cardName_;
+    uint32_t card_ = 0;  // SDL's audio device; 0 in memory or while stopped
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     std::vector<bool> inUse_;

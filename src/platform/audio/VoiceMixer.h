@@ -13,6 +13,7 @@
 // Threads: every call from the main thread. A mixer that mixes on a thread of its own guards itself.
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/audio/AudioClip.h"
 
@@ -47,7 +48,9 @@ class VoiceMixer {
     virtual bool AnyPlaying() const = 0;
     virtual void SetMasterGain(float gain) = 0;
     // Whether the output runs: stopped, nothing is mixed or heard and every voice stands where it is.
-    virtual void SetRunning(bool running) = 0;
+    // False (and why in `error`) when the output cannot run again (the sound card gone while it was
+    // stopped); the mixer then keeps its voices in memory, as a silent clock.
+    virtual bool SetRunning(bool running, std::string* error) = 0;
     // Mixes out.size() / 2 interleaved stereo frames into `out` when the mix lives in memory; zeros
     // otherwise.
     virtual void Render(std::span<float> out) = 0;

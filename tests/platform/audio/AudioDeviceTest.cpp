@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,6 +7,7 @@
 
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/SoftwareMixer.h"
 #include "platform/core/Log.h"
 
 using namespace tether;
@@ -154,6 +156,52 @@ TEST(AudioDevice, ARestingDeviceStopsMixingUntilTheNextSound) {
     EXPECT_TRUE(device->mixing());
     device->Stop(v);
     EXPECT_FALSE(device->AnyPlaying());
+}
+
+// A stopped card is closed, not paused, so that its thread sleeps (a paused one still wakes every
+// buffer to play silence); it opens again where its voices stood. A card that cannot open again (the
+// sound system gone while the game rested) leaves the voices playing on the silent clock, with one line.
+TEST(AudioDevice, AStoppedCardIsClosedAndOneThatCannotOpenAgainFallsBackToSilence) {
+    auto clip = SineClip("tone", 440, 2.0);
+    VoiceParams looping;
+    looping.loop = true;
+    {
+        std::string error;
+        auto mixer = SoftwareMixer::OnSoundCard("", &error);
+        ASSERT_TRUE(mixer) << error;
+        ASSERT_TRUE(mixer->AddVoice(0));
+        mixer->Play(0, clip, looping);
+        auto waitPast = [&](double than) {
+            for (int i = 0; i < 200 && mixer->Position(0) <= than; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return mixer->Position(0);
+        };
+        ASSERT_GT(waitPast(0), 0.0);
+        ASSERT_TRUE(mixer->SetRunning(false, &error));
+        EXPECT_FALSE(mixer->cardOpen());
+        const double at = mixer->Position(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(mixer->Position(0), at);
+        ASSERT_TRUE(mixer->SetRunning(true, &error)) << error;
+        EXPECT_TRUE(mixer->cardOpen());
+        EXPECT_GT(waitPast(at), at);
+    }
+    AudioDeviceSettings s;
+    s.output = AudioOutput::Device;
+    auto device = AudioDevice::Open(s);
+    ASSERT_EQ(device->output(), AudioOutput::Device);
+    const VoiceId v = device->CreateVoice();
+    device->SetResting(true);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);  // the sound system goes while the device rests
+    RecordingLogSink log;
+    device->Play(v, clip, looping);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("silent"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(device->output(), AudioOutput::Silent);
+    EXPECT_FALSE(device->resting());
+    EXPECT_TRUE(device->IsPlaying(v));
+    device->AdvanceSilent(0.5);
+    EXPECT_NEAR(device->PlaybackPosition(v), 0.5, 1e-9) << "on the silent clock from here";
 }
 
 TEST(AudioDevice, PitchScalesTheFrequencyHeard) {
