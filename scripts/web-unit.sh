@@ -1,10 +1,10 @@
 #!/bin/sh
 # The unit tests under the web build's compiler and libraries (emscripten, libc++ 13), run by node with
 # the host's files (NODERAWFS): shows that shared code builds and behaves the same there. Tests that
-# need what node has not (a browser's canvas or devices, fork, the desktop's per-user folder, OpenAL
-# Soft's loopback device) are left out, here or by skipping themselves with the reason (a second
-# connection to the save store's file, copies of file descriptor 2). Prints one "N passed, N failed"
-# line over the test programs.
+# need what node has not (a browser's canvas or devices, fork, the desktop's per-user folder, the C
+# library's allocator entry points that the audio tests' allocation count replaces) are left out,
+# here or by skipping themselves with the reason (a second connection to the save store's file,
+# copies of file descriptor 2). Prints one "N passed, N failed" line over the test programs.
 set -e
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
