@@ -5,7 +5,6 @@
 
 #include "platform/audio/SoftwareMixer.h"
 #include "platform/core/Log.h"
-#include "platform/core/MutedStderr.h"
 #if defined(__EMSCRIPTEN__)
 #include "platform/audio/BrowserMixer.h"
 #endif
@@ -26,32 +25,27 @@ float ClampGain(float gain) {
 
 VoiceParams Clamped(const VoiceParams& p) { return {ClampPitch(p.pitch), ClampGain(p.gain), p.loop}; }
 
-// The sound card of this build, with its mix rate; null (and why) when none opens.
-std::unique_ptr<VoiceMixer> OpenSoundCard(const std::string& deviceName, int* rate, std::string* error) {
+// The sound card of this build; null (and why) when none opens.
+std::unique_ptr<VoiceMixer> OpenSoundCard(const std::string& deviceName, std::string* error) {
 #if defined(__EMSCRIPTEN__)
-    auto mixer = BrowserMixer::Open(deviceName, error);
+    return BrowserMixer::Open(deviceName, error);
 #else
-    // The sound system below SDL prints its own lines while it probes for an output (no card, no
-    // configuration); a verbose run lets it speak.
-    MutedStderr muted(!Log::IsVerbose());
-    auto mixer = SoftwareMixer::OnSoundCard(deviceName, error);
+    return SoftwareMixer::OnSoundCard(deviceName, error);
 #endif
-    if (mixer) *rate = mixer->sampleRate();
-    return mixer;
 }
 
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceSettings& settings) {
     std::unique_ptr<AudioDevice> d(new AudioDevice());
-    d->sampleRate_ = std::clamp(settings.loopbackSampleRate, 8000, AudioClip::kMaxSampleRate);
+    const int rate = std::clamp(settings.loopbackSampleRate, 8000, AudioClip::kMaxSampleRate);
     switch (settings.output) {
         case AudioOutput::Silent:
             Log::Info("audio: headless run, no audio device opened; sound is silent");
             break;
         case AudioOutput::Device: {
             std::string error;
-            d->mixer_ = OpenSoundCard(settings.deviceName, &d->sampleRate_, &error);
+            d->mixer_ = OpenSoundCard(settings.deviceName, &error);
             if (d->mixer_)
                 d->output_ = AudioOutput::Device;
             else
@@ -59,12 +53,12 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceSettings& settin
             break;
         }
         case AudioOutput::Loopback:
-            d->mixer_ = std::make_unique<SoftwareMixer>(d->sampleRate_);
+            d->mixer_ = std::make_unique<SoftwareMixer>(rate);
             d->output_ = AudioOutput::Loopback;
             break;
     }
     // Silent: the same mixer keeps the voices' clock, advanced instead of mixed.
-    if (!d->mixer_) d->mixer_ = std::make_unique<SoftwareMixer>(d->sampleRate_);
+    if (!d->mixer_) d->mixer_ = std::make_unique<SoftwareMixer>(rate);
     d->mixer_->SetMasterGain(d->masterGain_);
     return d;
 }
@@ -88,17 +82,13 @@ const AudioDevice::Voice* AudioDevice::Get(VoiceId voice) const {
 }
 
 VoiceId AudioDevice::CreateVoice() {
-    VoiceId id;
-    if (!freeVoices_.empty()) {
-        id = freeVoices_.back();
-    } else {
-        id = VoiceId(voices_.size());
-    }
+    const bool reuse = !freeVoices_.empty();
+    const VoiceId id = reuse ? freeVoices_.back() : VoiceId(voices_.size());
     if (!mixer_->AddVoice(id)) {
         Log::Write("audio: the output gave no more voices; a sound will not be heard");
         return kNoVoice;
     }
-    if (!freeVoices_.empty())
+    if (reuse)
         freeVoices_.pop_back();
     else
         voices_.emplace_back();
@@ -174,7 +164,7 @@ void AudioDevice::Render(std::span<float> out) {
         return;
     }
     std::fill(out.begin(), out.end(), 0.0f);
-    if (output_ == AudioOutput::Silent) AdvanceSilent(double(out.size() / 2) / sampleRate_);
+    if (output_ == AudioOutput::Silent) AdvanceSilent(double(out.size() / 2) / sampleRate());
 }
 
 void AudioDevice::SetPaused(bool paused) {
@@ -198,13 +188,7 @@ void AudioDevice::ApplyMixerState() {
     if (stop == mixerStopped_) return;
     mixerStopped_ = stop;
     std::string error;
-    bool running = false;
-    {
-        // Opening the card again probes the sound system, which may print its own lines.
-        MutedStderr muted(!stop && !Log::IsVerbose());
-        running = mixer_->SetRunning(!stop, &error);
-    }
-    if (running) return;
+    if (mixer_->SetRunning(!stop, &error)) return;
     // The card went while the device rested or was paused: the voices carry on, silent.
     mixerStopped_ = resting_ = false;
     FallBackToSilence(error);

@@ -55,7 +55,7 @@ class AudioDevice {
     AudioOutput output() const { return output_; }
     bool silent() const { return output_ == AudioOutput::Silent; }
     // Loopback: the mix rate. Others: the rate the silent clock assumes for Render.
-    int sampleRate() const { return sampleRate_; }
+    int sampleRate() const { return mixer_->sampleRate(); }
 
     // ---- voices ----
     // kNoVoice when the output will not give another voice (logged).
@@ -120,7 +120,6 @@ class AudioDevice {
     void ApplyMixerState();
 
     AudioOutput output_ = AudioOutput::Silent;
-    int sampleRate_ = 44100;
     float masterGain_ = 1;
     bool paused_ = false;
     bool resting_ = false;

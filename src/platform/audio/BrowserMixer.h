@@ -19,7 +19,7 @@ class BrowserMixer final : public VoiceMixer {
     BrowserMixer(const BrowserMixer&) = delete;
     BrowserMixer& operator=(const BrowserMixer&) = delete;
 
-    int sampleRate() const { return sampleRate_; }
+    int sampleRate() const override { return sampleRate_; }
 
     bool AddVoice(VoiceId id) override;
     void RemoveVoice(VoiceId id) override;

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Log.h"
+#include "platform/core/MutedStderr.h"
+
 namespace tether {
 
 namespace {
@@ -27,7 +30,12 @@ inline float Ramp(float heard, float target, float step) {
 SoftwareMixer::SoftwareMixer(int sampleRate) : sampleRate_(sampleRate) {}
 
 std::unique_ptr<SoftwareMixer> SoftwareMixer::OnSoundCard(const std::string& deviceName, std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    bool started = false;
+    {
+        MutedStderr muted(!Log::IsVerbose());  // see OpenCard
+        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    if (!started) {
         if (error) *error = std::string("the sound system could not start (") + SDL_GetError() + ")";
         return nullptr;
     }
@@ -47,9 +55,15 @@ bool SoftwareMixer::OpenCard(std::string* error) {
     want.samples = kCardBufferFrames;
     want.callback = [](void* self, Uint8* stream, int bytes) { FeedCard(self, stream, bytes); };
     want.userdata = this;
-    // The card may run at its own rate (the mix follows it); format and channels SDL converts.
-    const SDL_AudioDeviceID card = SDL_OpenAudioDevice(cardName_.empty() ? nullptr : cardName_.c_str(), 0,
-                                                       &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    SDL_AudioDeviceID card = 0;
+    {
+        // The sound system below SDL prints its own lines while it probes for an output (no card, no
+        // configuration); a verbose run lets it speak.
+        MutedStderr muted(!Log::IsVerbose());
+        // The card may run at its own rate (the mix follows it); format and channels SDL converts.
+        card = SDL_OpenAudioDevice(cardName_.empty() ? nullptr : cardName_.c_str(), 0, &want, &have,
+                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    }
     if (card == 0) {
         const std::string which = cardName_.empty() ? "the default device" : "\"" + cardName_ + "\"";
         if (error) *error = "no audio device could be opened (" + which + ": " + SDL_GetError() + ")";
@@ -73,7 +87,7 @@ SoftwareMixer::~SoftwareMixer() {
 }
 
 SoftwareMixer::Voice* SoftwareMixer::Get(VoiceId id) {
-    if (id < 0 || size_t(id) >= voices_.size() || !inUse_[size_t(id)]) return nullptr;
+    if (id < 0 || size_t(id) >= voices_.size() || !voices_[size_t(id)].inUse) return nullptr;
     return &voices_[size_t(id)];
 }
 
@@ -84,21 +98,15 @@ const SoftwareMixer::Voice* SoftwareMixer::Get(VoiceId id) const {
 bool SoftwareMixer::AddVoice(VoiceId id) {
     if (id < 0) return false;
     std::lock_guard lock(mutex_);
-    if (size_t(id) >= voices_.size()) {
-        voices_.resize(size_t(id) + 1);
-        inUse_.resize(size_t(id) + 1, false);
-    }
+    if (size_t(id) >= voices_.size()) voices_.resize(size_t(id) + 1);
     voices_[size_t(id)] = Voice{};
-    inUse_[size_t(id)] = true;
+    voices_[size_t(id)].inUse = true;
     return true;
 }
 
 void SoftwareMixer::RemoveVoice(VoiceId id) {
     std::lock_guard lock(mutex_);
-    if (Voice* v = Get(id)) {
-        *v = Voice{};
-        inUse_[size_t(id)] = false;
-    }
+    if (Voice* v = Get(id)) *v = Voice{};
 }
 
 void SoftwareMixer::Play(VoiceId id, const std::shared_ptr<const AudioClip>& clip, const VoiceParams& params) {
@@ -106,6 +114,7 @@ void SoftwareMixer::Play(VoiceId id, const std::shared_ptr<const AudioClip>& cli
     Voice* v = Get(id);
     if (!v) return;
     *v = Voice{};
+    v->inUse = true;
     v->params = params;
     v->heardGain = params.gain;  // a sound starts at its own level: only changes ramp
     if (!clip || clip->frameCount() == 0) return;
@@ -147,9 +156,7 @@ bool SoftwareMixer::AnyPlaying() const {
 }
 
 bool SoftwareMixer::AnyPlayingLocked() const {
-    for (size_t i = 0; i < voices_.size(); ++i)
-        if (inUse_[i] && voices_[i].playing) return true;
-    return false;
+    return std::any_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.inUse && v.playing; });
 }
 
 void SoftwareMixer::SetMasterGain(float gain) {
@@ -184,18 +191,10 @@ void SoftwareMixer::Render(std::span<float> out) {
 void SoftwareMixer::Advance(double seconds) {
     if (!(seconds > 0)) return;
     std::lock_guard lock(mutex_);
-    for (size_t i = 0; i < voices_.size(); ++i) {
-        Voice& v = voices_[i];
-        if (!inUse_[i] || !v.playing) continue;
+    for (Voice& v : voices_) {
+        if (!v.inUse || !v.playing) continue;
         v.position += seconds * v.clipRate * v.params.pitch;
-        const double end = double(v.frames);
-        if (v.position < end) continue;
-        if (v.params.loop) {
-            v.position = std::fmod(v.position, end);
-        } else {
-            v.playing = false;
-            v.position = 0;
-        }
+        if (v.position >= double(v.frames)) v.position = PastTheEnd(v, v.position);
     }
 }
 
@@ -226,22 +225,23 @@ void SoftwareMixer::MixVoice(Voice& v, double outRate, float* out, size_t frames
         out[2 * i + 1] += gain * kSampleScale * right;
         position += step;
         if (position >= end) {
-            if (v.params.loop) {
-                position = std::fmod(position, end);
-            } else {
-                v.playing = false;
-                position = 0;
-                break;
-            }
+            position = PastTheEnd(v, position);
+            if (!v.playing) break;
         }
     }
     v.position = position;
     v.heardGain = gain;
 }
 
+double SoftwareMixer::PastTheEnd(Voice& v, double position) {
+    if (v.params.loop) return std::fmod(position, double(v.frames));
+    v.playing = false;
+    return 0;
+}
+
 void SoftwareMixer::MixInto(float* out, size_t frames) {
-    for (size_t i = 0; i < voices_.size(); ++i)
-        if (inUse_[i] && voices_[i].playing) MixVoice(voices_[i], double(sampleRate_), out, frames);
+    for (Voice& v : voices_)
+        if (v.inUse && v.playing) MixVoice(v, double(sampleRate_), out, frames);
     const float target = masterGain_;
     const float step = (target - heardMasterGain_) / float(kGainRampFrames);
     float gain = heardMasterGain_;

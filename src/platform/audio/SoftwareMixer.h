@@ -37,7 +37,7 @@ class SoftwareMixer final : public VoiceMixer {
     SoftwareMixer(const SoftwareMixer&) = delete;
     SoftwareMixer& operator=(const SoftwareMixer&) = delete;
 
-    int sampleRate() const { return sampleRate_; }
+    int sampleRate() const override { return sampleRate_; }
     // Whether the mix goes to the sound card (open now, or closed while stopped).
     bool onSoundCard() const { return onCard_; }
     // Whether the card is open now: a stopped card is closed, so that its thread sleeps.
@@ -66,6 +66,7 @@ class SoftwareMixer final : public VoiceMixer {
         VoiceParams params;
         float heardGain = 0;  // where the gain ramp has got to
         bool playing = false;
+        bool inUse = false;
     };
 
     Voice* Get(VoiceId id);
@@ -74,6 +75,8 @@ class SoftwareMixer final : public VoiceMixer {
     // Adds `frames` stereo frames of the mix to `out`. Called with the mutex held.
     void MixInto(float* out, size_t frames);
     static void MixVoice(Voice& v, double outRate, float* out, size_t frames);
+    // A position at or past the clip's end: wrapped for a loop; otherwise the voice is over (0).
+    static double PastTheEnd(Voice& v, double position);
     static void FeedCard(void* self, uint8_t* stream, int bytes);
     bool OpenCard(std::string* error);
 
@@ -83,7 +86,6 @@ class SoftwareMixer final : public VoiceMixer {
     uint32_t card_ = 0;  // SDL's audio device; 0 in memory or while stopped
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
-    std::vector<bool> inUse_;
     float masterGain_ = 1;
     float heardMasterGain_ = 1;
 };

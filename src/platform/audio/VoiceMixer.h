@@ -32,6 +32,9 @@ class VoiceMixer {
   public:
     virtual ~VoiceMixer() = default;
 
+    // Frames a second of the output (the card's own rate, which may change when it opens again).
+    virtual int sampleRate() const = 0;
+
     // Makes room for voice `id` (ids are small and reused). False when no more can be had.
     virtual bool AddVoice(VoiceId id) = 0;
     // Silences the voice and forgets it; its clip may go once this returns.

@@ -38,12 +38,14 @@ inline std::shared_ptr<AudioClip> SineClip(const std::string& name, double hz, d
     return AudioClip::FromSamples(name, kRate, 1, Sine(hz, seconds, amplitude));
 }
 
-// Left channel of an interleaved stereo mix.
-inline std::vector<float> Left(std::span<const float> stereo) {
+// One channel (0 left, 1 right) of an interleaved stereo mix.
+inline std::vector<float> Channel(std::span<const float> stereo, size_t channel) {
     std::vector<float> out(stereo.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = stereo[2 * i];
+    for (size_t i = 0; i < out.size(); ++i) out[i] = stereo[2 * i + channel];
     return out;
 }
+inline std::vector<float> Left(std::span<const float> stereo) { return Channel(stereo, 0); }
+inline std::vector<float> Right(std::span<const float> stereo) { return Channel(stereo, 1); }
 
 // Frequency of a steady tone from its rising zero crossings (interpolated between samples).
 inline double ZeroCrossingHz(std::span<const float> x, int rate = kRate) {

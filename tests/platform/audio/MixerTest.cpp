@@ -29,12 +29,6 @@ std::vector<float> Render(AudioDevice& device, size_t frames) {
     return stereo;
 }
 
-std::vector<float> Right(std::span<const float> stereo) {
-    std::vector<float> out(stereo.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = stereo[2 * i + 1];
-    return out;
-}
-
 // A clip holding one value: what is mixed shows every gain applied to it exactly, frame by frame.
 std::shared_ptr<AudioClip> Level(const char* name, double level, double seconds = 1.0) {
     return AudioClip::FromSamples(name, kRate, 1,
